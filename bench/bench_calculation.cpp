@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "bench_input.h"
-#include "platform/automation/object.h"
-#include "platform/scriptcontrol/script_control.h"
-#include "script/calculation.h"
-#include "script/script_host.h"
-#include "text/batch_replace.h"
+#include "core/platform/automation/object.h"
+#include "core/platform/scriptcontrol/script_control.h"
+#include "core/script/calculation.h"
+#include "core/script/script_host.h"
+#include "core/text/batch_replace.h"
 
 namespace {
 

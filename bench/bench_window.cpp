@@ -32,14 +32,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/scriptcontrol/script_control.h"
-#include "platform/window/application.h"
-#include "script/calculation.h"
-#include "script/script_host.h"
+#include "core/platform/scriptcontrol/script_control.h"
+#include "desktop/platform/window/application.h"
+#include "core/script/calculation.h"
+#include "core/script/script_host.h"
 #include "bench_input.h"
-#include "text/text.h"
-#include "ui/handlers.h"
-#include "ui/main_window.h"
+#include "core/text/text.h"
+#include "desktop/ui/handlers.h"
+#include "desktop/ui/main_window.h"
 
 namespace {
 

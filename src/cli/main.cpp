@@ -7,10 +7,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/codepage/codepage.h"
-#include "platform/scriptcontrol/script_control.h"
-#include "script/calculation.h"
-#include "script/script_host.h"
+#include "core/platform/codepage/codepage.h"
+#include "core/platform/scriptcontrol/script_control.h"
+#include "core/script/calculation.h"
+#include "core/script/script_host.h"
 
 namespace {
 
