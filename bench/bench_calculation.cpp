@@ -70,14 +70,14 @@ int main(int argc, char** argv) {
         // The run with the median total, with its own engine time.
         std::vector<size_t> order(totals.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return totals[a] < totals[b]; });
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return totals[a] < totals[b]; });
         const size_t median = order[order.size() / 2];
         const double outside = totals[median] - engine[median];
         std::sort(replace.begin(), replace.end());
-        std::printf("%10d %10zu %10.1f %13.1f %11.1f %8.1f%% %11.1f %12.1f\n", lines,
-                    input.size(), totals[median], engine[median], outside,
-                    100.0 * outside / totals[median], replace[replace.size() / 2],
-                    argument[median]);
+        std::printf("%10d %10zu %10.1f %13.1f %11.1f %8.1f%% %11.1f %12.1f\n", lines, input.size(),
+                    totals[median], engine[median], outside, 100.0 * outside / totals[median],
+                    replace[replace.size() / 2], argument[median]);
     }
     return 0;
 }

@@ -32,12 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_input.h"
 #include "core/platform/scriptcontrol/script_control.h"
-#include "desktop/platform/window/application.h"
 #include "core/script/calculation.h"
 #include "core/script/script_host.h"
-#include "bench_input.h"
 #include "core/text/text.h"
+#include "desktop/platform/window/application.h"
 #include "desktop/ui/handlers.h"
 #include "desktop/ui/main_window.h"
 
@@ -53,9 +53,7 @@ std::string MakeLines(int lines, const char* lineBreak) {
     return bench::MakeLines(lines, lineBreak, true);
 }
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

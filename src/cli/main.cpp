@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     text::Text input = codepage::GbkFromUtf8(WithCrLfLineBreaks(ReadAll(stdin)));
 
     script::ScriptHost host(scriptcontrol::StandardRegistry());
-    if (!host.ExecuteStatement(script::CalcScript())) return Fail(script::ScriptLoadFailedMessage());
+    if (!host.ExecuteStatement(script::CalcScript()))
+        return Fail(script::ScriptLoadFailedMessage());
 
     const script::Calculation calculation = script::Calculate(std::move(input), host);
     switch (calculation.status) {
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
             return Fail(codepage::GbkFromUtf8("计算失败：") + host.LastError());
         case script::CalculationStatus::Computed: {
             const auto& f = calculation.fields;
-            const std::string line = codepage::Utf8FromGbk(f[0] + "\t" + f[1] + "\t" + f[2] + "\t" + f[3]);
+            const std::string line =
+                codepage::Utf8FromGbk(f[0] + "\t" + f[1] + "\t" + f[2] + "\t" + f[3]);
             std::printf("%s\n", line.c_str());
             return 0;
         }

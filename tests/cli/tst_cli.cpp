@@ -39,7 +39,8 @@ void TestCli::calculates_data() {
     QTest::addColumn<QString>("output");
 
     QTest::newRow("LF lines with final LF") << QByteArray("3\n4\n5\n") << "3\t4\t1\t0.25\n";
-    QTest::newRow("no final line break") << QByteArray("1\n2\n3\n4") << "4\t2.5\t1.291\t0.5163977794943222\n";
+    QTest::newRow("no final line break")
+        << QByteArray("1\n2\n3\n4") << "4\t2.5\t1.291\t0.5163977794943222\n";
     QTest::newRow("CR LF lines") << QByteArray("3\r\n4\r\n5\r\n") << "3\t4\t1\t0.25\n";
     QTest::newRow("empty last line counts") << QByteArray("3\n4\n5\n\n") << "4\tNaN\tNaN\tNaN\n";
     QTest::newRow("one value") << QByteArray("5\n") << "1\t5\tNaN\tNaN\n";

@@ -33,7 +33,7 @@ struct Calculation {
 Calculation Calculate(text::Text input, ScriptHost& host);
 
 // The user-facing messages of the calculation, as GBK texts.
-text::Text EmptyInputMessage();       // "请输入要计算的数据"
+text::Text EmptyInputMessage();        // "请输入要计算的数据"
 text::Text ScriptLoadFailedMessage();  // "计算脚本加载失败,请重试！"
 
 }  // namespace quorvel::script

@@ -192,7 +192,8 @@ std::int64_t ScriptHost::WriteThenReadNumber(std::u16string_view property,
         CallEngine(InvokeKind::PropertyPut, property, {Variant::FromInt32(*value)},
                    Wanted::Nothing);
     }
-    return TruncateToInt64(CallEngine(InvokeKind::PropertyGet, property, {}, Wanted::Number).number);
+    return TruncateToInt64(
+        CallEngine(InvokeKind::PropertyGet, property, {}, Wanted::Number).number);
 }
 
 std::int64_t ScriptHost::Timeout(std::optional<std::int32_t> value) {

@@ -73,17 +73,13 @@ Text ReplaceText(std::string_view text, std::string_view find, std::string_view 
     return result;
 }
 
-Text BatchReplace(std::string_view text, std::optional<int> replaceCount,
-                  std::optional<int> startPosition, std::optional<bool> caseSensitive,
-                  std::string_view find1, std::string_view replacement1,
-                  std::optional<std::string_view> find2,
-                  std::optional<std::string_view> replacement2,
-                  std::optional<std::string_view> find3,
-                  std::optional<std::string_view> replacement3,
-                  std::optional<std::string_view> find4,
-                  std::optional<std::string_view> replacement4,
-                  std::optional<std::string_view> find5,
-                  std::optional<std::string_view> replacement5) {
+Text BatchReplace(
+    std::string_view text, std::optional<int> replaceCount, std::optional<int> startPosition,
+    std::optional<bool> caseSensitive, std::string_view find1, std::string_view replacement1,
+    std::optional<std::string_view> find2, std::optional<std::string_view> replacement2,
+    std::optional<std::string_view> find3, std::optional<std::string_view> replacement3,
+    std::optional<std::string_view> find4, std::optional<std::string_view> replacement4,
+    std::optional<std::string_view> find5, std::optional<std::string_view> replacement5) {
     const int start = startPosition.value_or(0) == 0 ? 1 : *startPosition;
     const bool sensitive = caseSensitive.value_or(false);
     const std::array<std::pair<std::string_view, std::string_view>, 5> pairs = {{

@@ -40,7 +40,8 @@ inline size_t NextCandidate(const char* p, size_t pos, size_t n, unsigned char a
     for (; pos + 16 <= n; pos += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos));
         // The high bit of each byte: set where it equals a or b, or is 0x80 or more itself.
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), v);
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), v);
         const int mask = _mm_movemask_epi8(hits);
         if (mask != 0) return pos + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }

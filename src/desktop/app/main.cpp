@@ -1,6 +1,6 @@
 // Quorvel, the coefficient-of-variation calculator.
-#include "desktop/app/program.h"
 #include "core/platform/scriptcontrol/script_control.h"
+#include "desktop/app/program.h"
 
 int main(int argc, char** argv) {
     const int exitCode =

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "desktop/app/exit_routines.h"
 #include "core/platform/automation/apartment.h"
+#include "core/script/calculation.h"
+#include "desktop/app/exit_routines.h"
 #include "desktop/platform/window/application.h"
 #include "desktop/platform/window/window.h"
-#include "core/script/calculation.h"
 #include "desktop/ui/main_window.h"
 
 namespace quorvel::app {

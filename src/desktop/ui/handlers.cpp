@@ -1,9 +1,9 @@
 #include "desktop/ui/handlers.h"
 
 #include "core/platform/codepage/codepage.h"
-#include "desktop/platform/process/process.h"
 #include "core/script/calculation.h"
 #include "core/text/text.h"
+#include "desktop/platform/process/process.h"
 #include "desktop/ui/main_window.h"
 
 namespace quorvel::ui {
@@ -13,7 +13,8 @@ void OnInputChanged(window::Window& window) {
     static const text::Text kSuffix = codepage::GbkFromUtf8(" 个");
     const text::Text input = window.ReadText(id::k编辑框1);
     const size_t count = text::CountPieces(input, "\r\n");
-    window.WriteText(id::k标签5, kPrefix + text::IntToText(static_cast<long long>(count)) + kSuffix);
+    window.WriteText(id::k标签5,
+                     kPrefix + text::IntToText(static_cast<long long>(count)) + kSuffix);
 }
 
 void OnClearClicked(window::Window& window) {
@@ -36,8 +37,7 @@ void OnComputeClicked(window::Window& window, script::ScriptHost& host) {
         case script::CalculationStatus::EmptyInput:
             window::ShowMessage(script::EmptyInputMessage());
             return;
-        case script::CalculationStatus::NoResult:
-            return;  // the read-outs keep what they showed
+        case script::CalculationStatus::NoResult: return;  // the read-outs keep what they showed
         case script::CalculationStatus::Computed:
             window.WriteText(id::k编辑框_计算总数, calculation.fields[0]);
             window.WriteText(id::k编辑框_平均数, calculation.fields[1]);

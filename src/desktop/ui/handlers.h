@@ -2,8 +2,8 @@
 // the window layer, and owns its temporary texts for the length of one run.
 #pragma once
 
-#include "desktop/platform/window/window.h"
 #include "core/script/script_host.h"
+#include "desktop/platform/window/window.h"
 
 namespace quorvel::ui {
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "desktop/platform/window/window.h"
 #include "core/script/script_host.h"
+#include "desktop/platform/window/window.h"
 
 namespace quorvel::ui {
 

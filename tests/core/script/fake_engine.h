@@ -21,7 +21,8 @@ struct RecordedCall {
 class FakeEngine : public automation::Dispatch {
 public:
     // The members of the script engine, with the parameter counts the script host expects.
-    static std::vector<automation::MemberDescription> EngineMembers(int executeStatementParameters = 1) {
+    static std::vector<automation::MemberDescription> EngineMembers(
+        int executeStatementParameters = 1) {
         using automation::InvokeKind;
         std::vector<automation::MemberDescription> members = {
             {u"ExecuteStatement", 1, InvokeKind::Method, executeStatementParameters, false},

@@ -2,11 +2,11 @@
 // in each of the ways the host must tell apart.
 #include <QtTest>
 
-#include "fake_engine.h"
 #include "core/platform/automation/apartment.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/script_host.h"
+#include "fake_engine.h"
 
 using namespace quorvel;
 using automation::InvokeKind;
@@ -103,26 +103,33 @@ void TestScriptHost::failureTexts_data() {
     QTest::newRow("success") << "" << hr::S_OK << "";
     QTest::newRow("success with S_FALSE") << "" << hr::S_FALSE << "";
     QTest::newRow("no engine") << "no engine" << hr::S_OK << QStringLiteral("对象为空");
-    QTest::newRow("no dispatch") << "no dispatch" << hr::S_OK << QStringLiteral("指定对象没有调用接口");
-    QTest::newRow("no type info") << "no type info" << hr::S_OK << QStringLiteral("指定对象没有类型信息");
-    QTest::newRow("name does not bind") << "unknown name" << hr::S_OK
-                                        << QStringLiteral("未找到指定属性或方法");
-    QTest::newRow("too many arguments") << "too many" << hr::S_OK << QStringLiteral("提供了过多的参数");
-    QTest::newRow("result of the wrong kind") << "bad result" << hr::S_OK
-                                              << QStringLiteral("执行成功，但返回值类型不匹配");
-    QTest::newRow("BADPARAMCOUNT") << "" << hr::DISP_E_BADPARAMCOUNT << QStringLiteral("参数数目错误");
+    QTest::newRow("no dispatch") << "no dispatch" << hr::S_OK
+                                 << QStringLiteral("指定对象没有调用接口");
+    QTest::newRow("no type info") << "no type info" << hr::S_OK
+                                  << QStringLiteral("指定对象没有类型信息");
+    QTest::newRow("name does not bind")
+        << "unknown name" << hr::S_OK << QStringLiteral("未找到指定属性或方法");
+    QTest::newRow("too many arguments")
+        << "too many" << hr::S_OK << QStringLiteral("提供了过多的参数");
+    QTest::newRow("result of the wrong kind")
+        << "bad result" << hr::S_OK << QStringLiteral("执行成功，但返回值类型不匹配");
+    QTest::newRow("BADPARAMCOUNT")
+        << "" << hr::DISP_E_BADPARAMCOUNT << QStringLiteral("参数数目错误");
     QTest::newRow("BADVARTYPE") << "" << hr::DISP_E_BADVARTYPE << QStringLiteral("参数类型值无效");
     QTest::newRow("EXCEPTION") << "" << hr::DISP_E_EXCEPTION << QStringLiteral("发现异常");
-    QTest::newRow("MEMBERNOTFOUND") << "" << hr::DISP_E_MEMBERNOTFOUND << QStringLiteral("未找到指定成员");
-    QTest::newRow("NONAMEDARGS") << "" << hr::DISP_E_NONAMEDARGS << QStringLiteral("不支持命名参数");
+    QTest::newRow("MEMBERNOTFOUND")
+        << "" << hr::DISP_E_MEMBERNOTFOUND << QStringLiteral("未找到指定成员");
+    QTest::newRow("NONAMEDARGS") << "" << hr::DISP_E_NONAMEDARGS
+                                 << QStringLiteral("不支持命名参数");
     QTest::newRow("OVERFLOW") << "" << hr::DISP_E_OVERFLOW << QStringLiteral("溢出");
-    QTest::newRow("PARAMNOTFOUND") << "" << hr::DISP_E_PARAMNOTFOUND << QStringLiteral("未找到指定参数");
+    QTest::newRow("PARAMNOTFOUND")
+        << "" << hr::DISP_E_PARAMNOTFOUND << QStringLiteral("未找到指定参数");
     QTest::newRow("TYPEMISMATCH") << "" << hr::DISP_E_TYPEMISMATCH << QStringLiteral("类型不匹配");
-    QTest::newRow("PARAMNOTOPTIONAL") << "" << hr::DISP_E_PARAMNOTOPTIONAL
-                                      << QStringLiteral("必需的参数数据被省略");
+    QTest::newRow("PARAMNOTOPTIONAL")
+        << "" << hr::DISP_E_PARAMNOTOPTIONAL << QStringLiteral("必需的参数数据被省略");
     QTest::newRow("E_FAIL") << "" << hr::E_FAIL << QStringLiteral("其他原因调用失败");
-    QTest::newRow("UNKNOWNINTERFACE") << "" << hr::DISP_E_UNKNOWNINTERFACE
-                                      << QStringLiteral("其他原因调用失败");
+    QTest::newRow("UNKNOWNINTERFACE")
+        << "" << hr::DISP_E_UNKNOWNINTERFACE << QStringLiteral("其他原因调用失败");
 }
 
 // Each failure is provoked through ExecuteStatement, whose result is true exactly when the
@@ -136,8 +143,8 @@ void TestScriptHost::failureTexts() {
     if (failure == "no dispatch") {
         engine = std::make_shared<automation::Unknown>();
     } else if (failure != "no engine") {
-        auto fake = std::make_shared<FakeEngine>(
-            FakeEngine::EngineMembers(failure == "too many" ? 0 : 1));
+        auto fake =
+            std::make_shared<FakeEngine>(FakeEngine::EngineMembers(failure == "too many" ? 0 : 1));
         fake->hasTypeInfo = failure != "no type info";
         fake->namesBind = failure != "unknown name";
         fake->invokeResult = invokeResult;
@@ -159,9 +166,11 @@ void TestScriptHost::runPassesTheLeadingGivenArguments_data() {
 
     QTest::newRow("none") << QList<int>{} << QStringList{"proc"};
     QTest::newRow("first only") << QList<int>{1} << QStringList{"proc", "a1"};
-    QTest::newRow("1 and 3: the gap ends the list") << QList<int>{1, 3} << QStringList{"proc", "a1"};
+    QTest::newRow("1 and 3: the gap ends the list")
+        << QList<int>{1, 3} << QStringList{"proc", "a1"};
     QTest::newRow("2 without 1") << QList<int>{2, 3} << QStringList{"proc"};
-    QTest::newRow("1 to 4") << QList<int>{1, 2, 3, 4} << QStringList{"proc", "a1", "a2", "a3", "a4"};
+    QTest::newRow("1 to 4") << QList<int>{1, 2, 3, 4}
+                            << QStringList{"proc", "a1", "a2", "a3", "a4"};
     QTest::newRow("all six") << QList<int>{1, 2, 3, 4, 5, 6}
                              << QStringList{"proc", "a1", "a2", "a3", "a4", "a5", "a6"};
 }
@@ -178,8 +187,8 @@ void TestScriptHost::runPassesTheLeadingGivenArguments() {
     for (int i : given) arguments[i - 1] = texts[i - 1];
     fake->calls.clear();
 
-    QCOMPARE(host.Run("proc", arguments[0], arguments[1], arguments[2], arguments[3],
-                      arguments[4], arguments[5]),
+    QCOMPARE(host.Run("proc", arguments[0], arguments[1], arguments[2], arguments[3], arguments[4],
+                      arguments[5]),
              "done");
     QCOMPARE(fake->calls.size(), size_t(1));
     QCOMPARE(fake->calls[0].member, u"Run");
@@ -280,9 +289,9 @@ void TestScriptHost::comPairsAroundTheEngine() {
     automation::SetApartmentObserver([&](automation::ApartmentEvent e) { events.push_back(e); });
     { ScriptHost host(scriptcontrol::StandardRegistry()); }
     automation::SetApartmentObserver(nullptr);
-    QCOMPARE(events, (std::vector<automation::ApartmentEvent>{
-                         automation::ApartmentEvent::CoInitialize,
-                         automation::ApartmentEvent::CoUninitialize}));
+    QCOMPARE(events,
+             (std::vector<automation::ApartmentEvent>{automation::ApartmentEvent::CoInitialize,
+                                                      automation::ApartmentEvent::CoUninitialize}));
 }
 
 void TestScriptHost::engineObjectIsACountedReference() {

@@ -38,9 +38,7 @@ std::string_view View(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<size_t>(bytes.size())};
 }
 
-QByteArray Bytes(const std::string& text) {
-    return QByteArray::fromStdString(text);
-}
+QByteArray Bytes(const std::string& text) { return QByteArray::fromStdString(text); }
 
 // The matching rule walked plainly, one character at a time: the routines scan faster (whole
 // words of ASCII bytes at a time) and must agree with it on every text.
@@ -184,8 +182,7 @@ void TextTest::splitText_data() {
     QTest::newRow("lead byte takes the CR of a line break as its second byte")
         << QByteArray("a\x81\r\nb") << QByteArray("\r\n") << QByteArrayList{"a\x81\r\nb"};
     QTest::newRow("euro sign, one byte of 0x80, takes the CR of a line break too")
-        << QByteArray("3\x80\r\n4\r\n5") << QByteArray("\r\n")
-        << QByteArrayList{"3\x80\r\n4", "5"};
+        << QByteArray("3\x80\r\n4\r\n5") << QByteArray("\r\n") << QByteArrayList{"3\x80\r\n4", "5"};
     QTest::newRow("long lines") << QByteArray("12345678901\r\n2.5\r\n12345678901234567")
                                 << QByteArray("\r\n")
                                 << QByteArrayList{"12345678901", "2.5", "12345678901234567"};

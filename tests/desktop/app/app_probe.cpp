@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "desktop/app/program.h"
-#include "fake_engine.h"
 #include "core/platform/automation/apartment.h"
 #include "core/platform/scriptcontrol/script_control.h"
+#include "desktop/app/program.h"
+#include "fake_engine.h"
 
 namespace {
 

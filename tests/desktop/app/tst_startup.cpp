@@ -15,17 +15,16 @@ void TestStartup::lifecycle_data() {
     QTest::addColumn<QStringList>("trace");
     QTest::addColumn<int>("exitCode");
 
-    const QStringList failedLoad = {
-        "OleInitialize", "CoInitialize",
-        QStringLiteral("message: 信息： 计算脚本加载失败,请重试！"),
-        "CoUninitialize",  // OnProgramExit released the script host
-        "OleUninitialize"};
+    const QStringList failedLoad = {"OleInitialize", "CoInitialize",
+                                    QStringLiteral("message: 信息： 计算脚本加载失败,请重试！"),
+                                    "CoUninitialize",  // OnProgramExit released the script host
+                                    "OleUninitialize"};
     QTest::newRow("engine not installed") << "no-engine" << failedLoad << 1;
     QTest::newRow("engine refuses the script") << "refusing-engine" << failedLoad << 1;
     QTest::newRow("normal close") << "real-engine"
-                                  << QStringList{"OleInitialize", "CoInitialize", "shown: Quorvel",
-                                                 "message loop ended", "CoUninitialize",
-                                                 "OleUninitialize"}
+                                  << QStringList{"OleInitialize",  "CoInitialize",
+                                                 "shown: Quorvel", "message loop ended",
+                                                 "CoUninitialize", "OleUninitialize"}
                                   << 0;
 }
 

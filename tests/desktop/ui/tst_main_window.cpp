@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "message_box_watcher.h"
-#include "offscreen_messages.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
 #include "desktop/ui/main_window.h"
+#include "message_box_watcher.h"
+#include "offscreen_messages.h"
 
 using namespace quorvel;
 namespace id = ui::id;
@@ -144,7 +144,8 @@ void TestMainWindow::controlTable_data() {
     row("标签2", id::k标签2, "QLabel", {94, 41, 74, 24}, "平均数");
     row("标签1", id::k标签1, "QLabel", {94, 9, 74, 24}, "计算总数");
     row("编辑框_标准差", id::k编辑框_标准差, "QLineEdit", {176, 72, 93, 24}, "", "标准差(sd)");
-    row("编辑框_变异系数", id::k编辑框_变异系数, "QLineEdit", {176, 104, 93, 24}, "", "变异系数(CV)");
+    row("编辑框_变异系数", id::k编辑框_变异系数, "QLineEdit", {176, 104, 93, 24}, "",
+        "变异系数(CV)");
     row("编辑框_平均数", id::k编辑框_平均数, "QLineEdit", {176, 41, 93, 24}, "", "平均数");
     row("编辑框_计算总数", id::k编辑框_计算总数, "QLineEdit", {176, 10, 93, 24}, "", "计算总数");
     row("编辑框1", id::k编辑框1, "QPlainTextEdit", {3, 6, 84, 170}, "", "待计算数据");
@@ -185,15 +186,22 @@ void TestMainWindow::compute_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QStringList>("readOuts");
 
-    QTest::newRow("3 4 5") << "3\n4\n5" << "3" << QStringList{"3", "4", "1", "0.25"};
-    QTest::newRow("1 to 4") << "1\n2\n3\n4" << "4" << QStringList{"4", "2.5", "1.291", "0.5163977794943222"};
-    QTest::newRow("line break after the last line")
-        << "3\n4\n5\n" << "3" << QStringList{"3", "4", "1", "0.25"};
-    QTest::newRow("one line break only") << "\n" << "1" << QStringList{"1", "NaN", "NaN", "NaN"};
-    QTest::newRow("one space only") << " " << "1" << QStringList{"1", "NaN", "NaN", "NaN"};
-    QTest::newRow("comma inside a line") << "1,5\n3" << "2" << QStringList{"3", "3", "2", "0.6666666666666666"};
-    QTest::newRow("one value") << "5" << "1" << QStringList{"1", "5", "NaN", "NaN"};
-    QTest::newRow("letters") << "3\nabc\n5" << "3" << QStringList{"3", "NaN", "NaN", "NaN"};
+    QTest::newRow("3 4 5") << "3\n4\n5"
+                           << "3" << QStringList{"3", "4", "1", "0.25"};
+    QTest::newRow("1 to 4") << "1\n2\n3\n4"
+                            << "4" << QStringList{"4", "2.5", "1.291", "0.5163977794943222"};
+    QTest::newRow("line break after the last line") << "3\n4\n5\n"
+                                                    << "3" << QStringList{"3", "4", "1", "0.25"};
+    QTest::newRow("one line break only") << "\n"
+                                         << "1" << QStringList{"1", "NaN", "NaN", "NaN"};
+    QTest::newRow("one space only") << " "
+                                    << "1" << QStringList{"1", "NaN", "NaN", "NaN"};
+    QTest::newRow("comma inside a line") << "1,5\n3"
+                                         << "2" << QStringList{"3", "3", "2", "0.6666666666666666"};
+    QTest::newRow("one value") << "5"
+                               << "1" << QStringList{"1", "5", "NaN", "NaN"};
+    QTest::newRow("letters") << "3\nabc\n5"
+                             << "3" << QStringList{"3", "NaN", "NaN", "NaN"};
 }
 
 void TestMainWindow::compute() {
@@ -289,8 +297,8 @@ void TestMainWindow::clearEmptiesEverything() {
 
 void TestMainWindow::focusOrder() {
     const QList<window::ControlId> order = {
-        id::k按钮_计算,       id::k编辑框1,   id::k编辑框_计算总数,   id::k编辑框_平均数,
-        id::k编辑框_变异系数, id::k编辑框_标准差, id::k按钮_清空, id::k按钮_打开小键盘};
+        id::k按钮_计算,       id::k编辑框1,       id::k编辑框_计算总数, id::k编辑框_平均数,
+        id::k编辑框_变异系数, id::k编辑框_标准差, id::k按钮_清空,       id::k按钮_打开小键盘};
     QCOMPARE(QApplication::focusWidget(), Control(order.first()));
     for (int i = 1; i <= order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -55,6 +55,8 @@ void OleUninitialize() {
 int ComInitializationCount() { return ThisThread().com; }
 int OleInitializationCount() { return ThisThread().ole; }
 
-void SetApartmentObserver(ApartmentObserver observer) { ThisThread().observer = std::move(observer); }
+void SetApartmentObserver(ApartmentObserver observer) {
+    ThisThread().observer = std::move(observer);
+}
 
 }  // namespace quorvel::automation

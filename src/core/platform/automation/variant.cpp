@@ -94,8 +94,8 @@ std::string NumberToString(double value) {
 
     // Shortest round-trip digits in the form d.ddde±x, read as digits and exponent.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string_view scientific(buffer, result.ptr - buffer);
     const size_t e = scientific.find('e');
     std::string digits;

@@ -26,7 +26,7 @@ public:
 
     bool isCompact() const { return value_.index() == 0; }
     const std::string& compact() const { return std::get<0>(value_); }  // requires isCompact()
-    const std::u16string& wide() const { return std::get<1>(value_); }   // requires !isCompact()
+    const std::u16string& wide() const { return std::get<1>(value_); }  // requires !isCompact()
     std::u16string ToUtf16() const;
 
     friend bool operator==(const String& a, const String& b) { return a.value_ == b.value_; }

@@ -3,12 +3,12 @@
 
 #include <iconv.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 namespace quorvel::codepage {
 namespace {
@@ -200,8 +200,9 @@ std::u16string Utf16FromGbk(std::string_view gbk) {
 
 std::string GbkFromUtf16(std::u16string_view utf16) {
     return ToGbk<char16_t>(utf16, [](const char16_t* run, size_t n, std::string& out) {
-        AppendConverted<char>(ConverterFor(Direction::GbkFromUtf16), reinterpret_cast<const char*>(run),
-                              n * sizeof(char16_t), out, "?", Utf16CharacterBytes);
+        AppendConverted<char>(ConverterFor(Direction::GbkFromUtf16),
+                              reinterpret_cast<const char*>(run), n * sizeof(char16_t), out, "?",
+                              Utf16CharacterBytes);
     });
 }
 

@@ -152,9 +152,8 @@ Outcome JsEngine::Call(std::u16string_view name, const Variant* arguments, size_
     JSContextRef context = context_.get();
     JSValueRef exception = nullptr;
     const JsString functionName(name);
-    const JSValueRef property =
-        JSObjectGetProperty(context, JSContextGetGlobalObject(context), functionName.get(),
-                            &exception);
+    const JSValueRef property = JSObjectGetProperty(context, JSContextGetGlobalObject(context),
+                                                    functionName.get(), &exception);
     if (exception) return Outcome::ScriptError;
     if (!JSValueIsObject(context, property)) return Outcome::ScriptError;
     const JSObjectRef function = JSValueToObject(context, property, &exception);

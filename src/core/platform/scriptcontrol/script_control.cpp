@@ -36,8 +36,10 @@ const automation::TypeInfo& ScriptControlTypeInfo() {
             {u"Run", kRun, InvokeKind::Method, 1, true},
             {u"AddCode", kAddCode, InvokeKind::Method, 1, false},
         };
-        for (const auto& [name, id] : {std::pair{u"Language", kLanguage}, {u"Timeout", kTimeout},
-                                       {u"State", kState}, {u"AllowUI", kAllowUI},
+        for (const auto& [name, id] : {std::pair{u"Language", kLanguage},
+                                       {u"Timeout", kTimeout},
+                                       {u"State", kState},
+                                       {u"AllowUI", kAllowUI},
                                        {u"SitehWnd", kSitehWnd}}) {
             members.push_back({name, id, InvokeKind::PropertyGet, 0, false});
             members.push_back({name, id, InvokeKind::PropertyPut, 1, false});
@@ -54,7 +56,8 @@ HResult FromOutcome(Outcome outcome) {
 // A whole number in the range of a 32-bit integer.
 HResult ToInt32(const Variant& value, std::int32_t& out) {
     double number = 0;
-    if (const HResult result = automation::ChangeToNumber(value, number); automation::Failed(result))
+    if (const HResult result = automation::ChangeToNumber(value, number);
+        automation::Failed(result))
         return result;
     if (std::isnan(number) || number != std::trunc(number)) return hr::DISP_E_TYPEMISMATCH;
     if (number < std::numeric_limits<std::int32_t>::min() ||
@@ -157,7 +160,8 @@ HResult ScriptControl::WriteProperty(DispId id, const Variant& value) {
     switch (id) {
         case kLanguage: {
             std::u16string language;
-            if (const HResult r = automation::ChangeToString(value, language); automation::Failed(r))
+            if (const HResult r = automation::ChangeToString(value, language);
+                automation::Failed(r))
                 return r;
             // Only JScript is offered; asking for another language changes nothing.
             if (!IsJScript(language)) return hr::DISP_E_EXCEPTION;

@@ -39,8 +39,7 @@ bool Start(const QString& program, const QStringList& arguments, WaitMode wait) 
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     switch (wait) {
-        case WaitMode::DoNotWait:
-            return process.startDetached();
+        case WaitMode::DoNotWait: return process.startDetached();
         case WaitMode::WaitForExit:
             process.start();
             if (!process.waitForStarted(-1)) return false;

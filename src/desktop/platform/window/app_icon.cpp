@@ -5,9 +5,7 @@
 
 #include <QString>
 
-static void RegisterIconResource() {
-    Q_INIT_RESOURCE(quorvel);
-}
+static void RegisterIconResource() { Q_INIT_RESOURCE(quorvel); }
 
 namespace quorvel::window::detail {
 

@@ -19,9 +19,7 @@ namespace quorvel::window::detail {
 
 namespace {
 
-QColor ButtonFace() {
-    return QApplication::palette().color(QPalette::Active, QPalette::Button);
-}
+QColor ButtonFace() { return QApplication::palette().color(QPalette::Active, QPalette::Button); }
 
 void PaintBlackOnWhite(QWidget* box) {
     QPalette palette = box->palette();
@@ -111,18 +109,12 @@ QWidget* CreateControl(const ControlDefinition& definition, int buttonFontPixelH
                        QWidget* parent) {
     QWidget* control = nullptr;
     switch (definition.kind) {
-        case ControlKind::Label:
-            control = CreateLabel(definition, parent);
-            break;
+        case ControlKind::Label: control = CreateLabel(definition, parent); break;
         case ControlKind::PushButton:
             control = CreatePushButton(definition, buttonFontPixelHeight, parent);
             break;
-        case ControlKind::InputBox:
-            control = CreateInputBox(definition, parent);
-            break;
-        case ControlKind::ReadOutBox:
-            control = CreateReadOutBox(definition, parent);
-            break;
+        case ControlKind::InputBox: control = CreateInputBox(definition, parent); break;
+        case ControlKind::ReadOutBox: control = CreateReadOutBox(definition, parent); break;
     }
     Q_ASSERT(control);
     control->setObjectName(QStringFromUtf8(definition.name));
@@ -135,12 +127,10 @@ QWidget* CreateControl(const ControlDefinition& definition, int buttonFontPixelH
 
 bool TakesFocus(ControlKind kind) {
     switch (kind) {
-        case ControlKind::Label:
-            return false;
+        case ControlKind::Label: return false;
         case ControlKind::PushButton:
         case ControlKind::InputBox:
-        case ControlKind::ReadOutBox:
-            return true;
+        case ControlKind::ReadOutBox: return true;
     }
     Q_UNREACHABLE();
 }

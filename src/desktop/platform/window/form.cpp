@@ -95,8 +95,7 @@ Form::Form(const WindowDefinition& definition, std::vector<Binding> bindings)
     for (const Entry& entry : controls_) {
         const ControlId id = entry.id;
         switch (entry.kind) {
-            case ControlKind::Label:
-                break;
+            case ControlKind::Label: break;
             case ControlKind::PushButton:
                 connect(static_cast<QPushButton*>(entry.widget), &QPushButton::clicked, this,
                         [this, id] { Raise(id, Event::Clicked); });
@@ -288,8 +287,7 @@ bool Form::HandleKey(QObject* target, const QKeyEvent& key) {
             if (chord != Qt::NoModifier) return false;
             CloseWindow();
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -53,8 +53,8 @@ struct ControlDefinition {
     std::string_view name;  // the control's name (UTF-8), also its Qt object name
     ControlId id;
     ControlKind kind;
-    int left, top, width, height;          // pixels, from the client area's top-left corner
-    std::string_view text;                 // UTF-8 caption or initial text
+    int left, top, width, height;  // pixels, from the client area's top-left corner
+    std::string_view text;         // UTF-8 caption or initial text
     LabelLayout labelLayout = LabelLayout::RightAlignedSingleLine;  // labels only
     std::string_view accessibleName = {};  // UTF-8; what a screen reader announces
 };
@@ -67,9 +67,9 @@ struct Binding {
 
 struct WindowDefinition {
     ControlId id;
-    std::string_view caption;  // UTF-8
-    int outerWidth, outerHeight;  // frame and title bar included
-    int buttonFontPixelHeight;    // the one font of all push buttons
+    std::string_view caption;                 // UTF-8
+    int outerWidth, outerHeight;              // frame and title bar included
+    int buttonFontPixelHeight;                // the one font of all push buttons
     std::vector<ControlDefinition> controls;  // in definition order
 };
 

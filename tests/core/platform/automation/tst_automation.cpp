@@ -35,9 +35,7 @@ QString Hex(HResult result) {
     return QStringLiteral("0x%1").arg(static_cast<std::uint32_t>(result), 8, 16, QChar('0'));
 }
 
-Variant StringValue(const char16_t* text) {
-    return Variant::FromString(text);
-}
+Variant StringValue(const char16_t* text) { return Variant::FromString(text); }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
@@ -170,7 +168,8 @@ void AutomationTest::changeToNumber_data() {
     QTest::newRow("empty string") << StringValue(u"") << hr::DISP_E_TYPEMISMATCH << kept;
     QTest::newRow("only spaces") << StringValue(u"   ") << hr::DISP_E_TYPEMISMATCH << kept;
     QTest::newRow("letters") << StringValue(u"abc") << hr::DISP_E_TYPEMISMATCH << kept;
-    QTest::newRow("number then letters") << StringValue(u"12abc") << hr::DISP_E_TYPEMISMATCH << kept;
+    QTest::newRow("number then letters")
+        << StringValue(u"12abc") << hr::DISP_E_TYPEMISMATCH << kept;
     QTest::newRow("two numbers") << StringValue(u"1 2") << hr::DISP_E_TYPEMISMATCH << kept;
     QTest::newRow("comma list") << StringValue(u"3,4") << hr::DISP_E_TYPEMISMATCH << kept;
     QTest::newRow("hexadecimal") << StringValue(u"0x10") << hr::DISP_E_TYPEMISMATCH << kept;
@@ -178,9 +177,11 @@ void AutomationTest::changeToNumber_data() {
     QTest::newRow("two signs") << StringValue(u"+-5") << hr::DISP_E_TYPEMISMATCH << kept;
     QTest::newRow("sign alone") << StringValue(u"-") << hr::DISP_E_TYPEMISMATCH << kept;
     QTest::newRow("word Infinity") << StringValue(u"Infinity") << hr::DISP_E_TYPEMISMATCH << kept;
-    QTest::newRow("word inf with a sign") << StringValue(u"-inf") << hr::DISP_E_TYPEMISMATCH << kept;
+    QTest::newRow("word inf with a sign")
+        << StringValue(u"-inf") << hr::DISP_E_TYPEMISMATCH << kept;
     QTest::newRow("word NaN") << StringValue(u"NaN") << hr::DISP_E_TYPEMISMATCH << kept;
-    QTest::newRow("out of the double range") << StringValue(u"1e999") << hr::DISP_E_TYPEMISMATCH << kept;
+    QTest::newRow("out of the double range")
+        << StringValue(u"1e999") << hr::DISP_E_TYPEMISMATCH << kept;
 }
 
 void AutomationTest::changeToNumber() {
@@ -333,14 +334,9 @@ void AutomationTest::createObject() {
     });
     registry.Register("Broken", [] { return ObjectRef(); });
     switch (initialised) {
-        case Initialised::Nothing:
-            break;
-        case Initialised::Com:
-            CoInitialize();
-            break;
-        case Initialised::Ole:
-            OleInitialize();
-            break;
+        case Initialised::Nothing: break;
+        case Initialised::Com: CoInitialize(); break;
+        case Initialised::Ole: OleInitialize(); break;
         case Initialised::ComThenUninitialised:
             CoInitialize();
             CoUninitialize();
@@ -396,18 +392,10 @@ void AutomationTest::apartment() {
     QStringList observed;
     SetApartmentObserver([&observed](ApartmentEvent event) {
         switch (event) {
-            case ApartmentEvent::CoInitialize:
-                observed << "Co";
-                break;
-            case ApartmentEvent::CoUninitialize:
-                observed << "CoUn";
-                break;
-            case ApartmentEvent::OleInitialize:
-                observed << "Ole";
-                break;
-            case ApartmentEvent::OleUninitialize:
-                observed << "OleUn";
-                break;
+            case ApartmentEvent::CoInitialize: observed << "Co"; break;
+            case ApartmentEvent::CoUninitialize: observed << "CoUn"; break;
+            case ApartmentEvent::OleInitialize: observed << "Ole"; break;
+            case ApartmentEvent::OleUninitialize: observed << "OleUn"; break;
         }
     });
     const auto name = [](HResult result) {

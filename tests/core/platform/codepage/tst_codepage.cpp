@@ -22,9 +22,7 @@ std::u16string_view View(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
 }
 
-QByteArray Bytes(const std::string& bytes) {
-    return QByteArray::fromStdString(bytes);
-}
+QByteArray Bytes(const std::string& bytes) { return QByteArray::fromStdString(bytes); }
 
 QString Units(const std::u16string& units) {
     return QString(reinterpret_cast<const QChar*>(units.data()),

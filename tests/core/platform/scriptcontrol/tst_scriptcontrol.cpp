@@ -55,30 +55,38 @@ void TestScriptControl::evaluatesCodeAndCallsFunctions_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("expected");  // the value as text, "<empty>" for none
 
-    QTest::newRow("Eval number") << "" << "Eval" << QStringList{"1 + 2"} << "3";
-    QTest::newRow("Eval string") << "" << "Eval" << QStringList{"'a' + 'b'"} << "ab";
-    QTest::newRow("Eval boolean") << "" << "Eval" << QStringList{"1 < 2"} << "true";
-    QTest::newRow("Eval undefined") << "" << "Eval" << QStringList{"undefined"} << "<empty>";
-    QTest::newRow("Eval object by its string") << "" << "Eval" << QStringList{"[1, 2]"} << "1,2";
-    QTest::newRow("ExecuteStatement drops value") << "" << "ExecuteStatement"
-                                                  << QStringList{"40 + 2"} << "<empty>";
-    QTest::newRow("Run no arguments") << "function f() { return arguments.length; }" << "Run"
-                                      << QStringList{"f"} << "0";
-    QTest::newRow("Run strings stay strings") << "function f(a, b) { return a + b; }" << "Run"
-                                              << QStringList{"f", "1", "2"} << "12";
-    QTest::newRow("Run many arguments") << "function f() { return arguments.length; }" << "Run"
-                                        << QStringList{"f", "a", "b", "c", "d", "e", "f"} << "6";
-    QTest::newRow("Run Chinese text") << "function f(s) { return s.length + s; }" << "Run"
-                                      << QStringList{"f", QStringLiteral("中文")}
-                                      << QStringLiteral("2中文");
+    QTest::newRow("Eval number") << ""
+                                 << "Eval" << QStringList{"1 + 2"} << "3";
+    QTest::newRow("Eval string") << ""
+                                 << "Eval" << QStringList{"'a' + 'b'"} << "ab";
+    QTest::newRow("Eval boolean") << ""
+                                  << "Eval" << QStringList{"1 < 2"} << "true";
+    QTest::newRow("Eval undefined") << ""
+                                    << "Eval" << QStringList{"undefined"} << "<empty>";
+    QTest::newRow("Eval object by its string") << ""
+                                               << "Eval" << QStringList{"[1, 2]"} << "1,2";
+    QTest::newRow("ExecuteStatement drops value")
+        << ""
+        << "ExecuteStatement" << QStringList{"40 + 2"} << "<empty>";
+    QTest::newRow("Run no arguments") << "function f() { return arguments.length; }"
+                                      << "Run" << QStringList{"f"} << "0";
+    QTest::newRow("Run strings stay strings") << "function f(a, b) { return a + b; }"
+                                              << "Run" << QStringList{"f", "1", "2"} << "12";
+    QTest::newRow("Run many arguments")
+        << "function f() { return arguments.length; }"
+        << "Run" << QStringList{"f", "a", "b", "c", "d", "e", "f"} << "6";
+    QTest::newRow("Run Chinese text")
+        << "function f(s) { return s.length + s; }"
+        << "Run" << QStringList{"f", QStringLiteral("中文")} << QStringLiteral("2中文");
     QTest::newRow("Run text with a NUL character")
-        << "function f(s) { return s.length + ':' + s.charCodeAt(1); }" << "Run"
-        << QStringList{"f", QString("a") + QChar(0) + "b"} << "3:0";
-    QTest::newRow("Run long ASCII text") << "function f(s) { return s.split(',').length; }" << "Run"
-                                         << QStringList{"f", QString("1,").repeated(5000) + "1"}
-                                         << "5001";
-    QTest::newRow("AddCode defines") << "" << "AddCode"
-                                     << QStringList{"function g() { return 7; }"} << "<empty>";
+        << "function f(s) { return s.length + ':' + s.charCodeAt(1); }"
+        << "Run" << QStringList{"f", QString("a") + QChar(0) + "b"} << "3:0";
+    QTest::newRow("Run long ASCII text")
+        << "function f(s) { return s.split(',').length; }"
+        << "Run" << QStringList{"f", QString("1,").repeated(5000) + "1"} << "5001";
+    QTest::newRow("AddCode defines")
+        << ""
+        << "AddCode" << QStringList{"function g() { return 7; }"} << "<empty>";
 }
 
 void TestScriptControl::evaluatesCodeAndCallsFunctions() {
@@ -114,20 +122,20 @@ void TestScriptControl::failures_data() {
                                   << hr::DISP_E_EXCEPTION;
     QTest::newRow("thrown error") << "Eval" << method << QStringList{"throw new Error('x')"}
                                   << hr::DISP_E_EXCEPTION;
-    QTest::newRow("undefined procedure") << "Run" << method << QStringList{"nowhere"}
-                                         << hr::DISP_E_EXCEPTION;
-    QTest::newRow("procedure not a function") << "Run" << method << QStringList{"Math"}
-                                              << hr::DISP_E_EXCEPTION;
-    QTest::newRow("Run without a name") << "Run" << method << QStringList{}
-                                        << hr::DISP_E_BADPARAMCOUNT;
-    QTest::newRow("unknown member") << "Frobnicate" << method << QStringList{}
-                                    << hr::DISP_E_UNKNOWNNAME;
-    QTest::newRow("method read as property") << "Eval" << int(InvokeKind::PropertyGet)
-                                             << QStringList{} << hr::DISP_E_MEMBERNOTFOUND;
+    QTest::newRow("undefined procedure")
+        << "Run" << method << QStringList{"nowhere"} << hr::DISP_E_EXCEPTION;
+    QTest::newRow("procedure not a function")
+        << "Run" << method << QStringList{"Math"} << hr::DISP_E_EXCEPTION;
+    QTest::newRow("Run without a name")
+        << "Run" << method << QStringList{} << hr::DISP_E_BADPARAMCOUNT;
+    QTest::newRow("unknown member")
+        << "Frobnicate" << method << QStringList{} << hr::DISP_E_UNKNOWNNAME;
+    QTest::newRow("method read as property")
+        << "Eval" << int(InvokeKind::PropertyGet) << QStringList{} << hr::DISP_E_MEMBERNOTFOUND;
     QTest::newRow("Timeout not a number") << "Timeout" << int(InvokeKind::PropertyPut)
                                           << QStringList{"soon"} << hr::DISP_E_TYPEMISMATCH;
-    QTest::newRow("State out of range") << "State" << int(InvokeKind::PropertyPut)
-                                        << QStringList{"7"} << hr::E_INVALIDARG;
+    QTest::newRow("State out of range")
+        << "State" << int(InvokeKind::PropertyPut) << QStringList{"7"} << hr::E_INVALIDARG;
 }
 
 void TestScriptControl::failures() {
@@ -171,8 +179,9 @@ void TestScriptControl::propertiesKeepTheirValues() {
     QCOMPARE(Invoke(control, u"State", InvokeKind::PropertyPut, {Variant::FromInt32(1)}).result,
              hr::S_OK);
     QCOMPARE(Invoke(control, u"State", InvokeKind::Method).value, Variant::FromInt32(1));
-    QCOMPARE(Invoke(control, u"AllowUI", InvokeKind::PropertyPut, {Variant::FromBool(false)}).result,
-             hr::S_OK);
+    QCOMPARE(
+        Invoke(control, u"AllowUI", InvokeKind::PropertyPut, {Variant::FromBool(false)}).result,
+        hr::S_OK);
     QCOMPARE(Invoke(control, u"AllowUI", InvokeKind::PropertyGet).value, Variant::FromBool(false));
     QCOMPARE(Invoke(control, u"SitehWnd", InvokeKind::PropertyPut, {Variant::FromInt32(42)}).result,
              hr::S_OK);
@@ -181,7 +190,8 @@ void TestScriptControl::propertiesKeepTheirValues() {
 
 void TestScriptControl::languageAcceptsOnlyJScript() {
     scriptcontrol::ScriptControl control;
-    QCOMPARE(Invoke(control, u"Language", InvokeKind::PropertyPut, {S(u"jscript")}).result, hr::S_OK);
+    QCOMPARE(Invoke(control, u"Language", InvokeKind::PropertyPut, {S(u"jscript")}).result,
+             hr::S_OK);
     QCOMPARE(Invoke(control, u"Language", InvokeKind::PropertyPut, {S(u"vbs")}).result,
              hr::DISP_E_EXCEPTION);
     QCOMPARE(Invoke(control, u"Language", InvokeKind::PropertyGet).value, S(u"JScript"));

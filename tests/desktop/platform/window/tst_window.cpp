@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "offscreen_messages.h"
 #include "core/platform/codepage/codepage.h"
 #include "desktop/platform/window/application.h"
 #include "desktop/platform/window/window.h"
+#include "offscreen_messages.h"
 
 using quorvel::window::Binding;
 using quorvel::window::BuildWindow;
@@ -83,13 +83,9 @@ std::string NameOf(ControlId id) {
     return {};
 }
 
-Text Gbk(const char* utf8) {
-    return quorvel::codepage::GbkFromUtf8(utf8);
-}
+Text Gbk(const char* utf8) { return quorvel::codepage::GbkFromUtf8(utf8); }
 
-QByteArray Bytes(const Text& text) {
-    return QByteArray::fromStdString(text);
-}
+QByteArray Bytes(const Text& text) { return QByteArray::fromStdString(text); }
 
 // What the handlers saw. Optional extra actions let a test make a handler do more.
 struct Recorder {
@@ -149,9 +145,7 @@ protected:
 
 // The offscreen platform cannot pass a fixed size on to a window system and says so each
 // time a window is created; that one message is dropped, every other goes to Qt Test.
-void FlushDeferredDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void FlushDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 }  // namespace
 
@@ -188,7 +182,9 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { messageFilter_ = std::make_unique<quorvel::testing::OffscreenSizeHintMessageFilter>(); }
+    void initTestCase() {
+        messageFilter_ = std::make_unique<quorvel::testing::OffscreenSizeHintMessageFilter>();
+    }
     void cleanupTestCase() { messageFilter_.reset(); }
 
     void init() { rec_ = std::make_unique<Recorder>(); }
