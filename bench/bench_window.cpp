@@ -99,7 +99,7 @@ public:
 
     window::Window& Window() const { return *main_->window(); }
     QPlainTextEdit* Input() const {
-        return static_cast<QPlainTextEdit*>(Window().Control(id::k编辑框1));
+        return static_cast<QPlainTextEdit*>(Window().Control(id::kInputBox));
     }
     QString Caption(window::ControlId control) const {
         QWidget* widget = Window().Control(control);
@@ -107,7 +107,7 @@ public:
         return static_cast<QLineEdit*>(widget)->text();
     }
     bool CountShows(int lines) const {
-        return Caption(id::k标签5) == QStringLiteral("当前待计算数有：%1 个").arg(lines);
+        return Caption(id::kCountLabel) == QStringLiteral("当前待计算数有：%1 个").arg(lines);
     }
 
 private:
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     Bench bench(host);
     window::Window& window = bench.Window();
     QPlainTextEdit* const input = bench.Input();
-    QWidget* const computeButton = window.Control(id::k按钮_计算);
+    QWidget* const computeButton = window.Control(id::kComputeButton);
 
     Row keyPress{"keystroke: key press with handler", keystrokes, {}, "< 16 ms at 100,000"};
     Row keyRepaint{"keystroke: with the repaint after it", keystrokes, {}, ""};
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
 
     for (const int lines : sizes) {
         // The lines as the program writes them, ending in a line break.
-        window.WriteText(id::k编辑框1, MakeLines(lines, "\r\n"));
+        window.WriteText(id::kInputBox, MakeLines(lines, "\r\n"));
         if (!bench.CountShows(lines)) Fail("count label wrong after the write", lines);
         input->setFocus();
         input->moveCursor(QTextCursor::End);
@@ -186,11 +186,11 @@ int main(int argc, char** argv) {
         // The handler alone, and its read and count on their own.
         std::vector<double> whole, reading, counting;
         for (int r = 0; r < keystrokes; ++r) {
-            window.WriteText(id::k标签5, {});
+            window.WriteText(id::kCountLabel, {});
             whole.push_back(TimeMs([&] { ui::OnInputChanged(window); }));
             if (!bench.CountShows(lines)) Fail("the handler wrote a wrong count", lines);
             text::Text text;
-            reading.push_back(TimeMs([&] { text = window.ReadText(id::k编辑框1); }));
+            reading.push_back(TimeMs([&] { text = window.ReadText(id::kInputBox); }));
             size_t pieces = 0;
             counting.push_back(TimeMs([&] { pieces = text::CountPieces(text, "\r\n"); }));
             if (pieces != static_cast<size_t>(lines)) Fail("wrong line count", lines);
@@ -202,12 +202,12 @@ int main(int argc, char** argv) {
         // 3. The compute button, and the calculation alone on the box's own text, taken
         // in turns so that both meet the engine and the heap in the same state.
         const QString expectedCount = QString::number(lines);
-        const text::Text boxText = window.ReadText(id::k编辑框1);
+        const text::Text boxText = window.ReadText(id::kInputBox);
         std::vector<double> clicked, alone;
         for (int r = 0; r < clicks; ++r) {
-            window.WriteText(id::k编辑框_计算总数, {});
+            window.WriteText(id::kCountBox, {});
             clicked.push_back(TimeMs([&] { QTest::mouseClick(computeButton, Qt::LeftButton); }));
-            if (bench.Caption(id::k编辑框_计算总数) != expectedCount) {
+            if (bench.Caption(id::kCountBox) != expectedCount) {
                 Fail("compute click showed no count", lines);
             }
             script::Calculation calculation;
@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
             QString::fromLatin1(clipboard.data(), static_cast<qsizetype>(clipboard.size())));
         std::vector<double> pasted;
         for (int r = 0; r < pastes; ++r) {
-            window.WriteText(id::k编辑框1, {});
+            window.WriteText(id::kInputBox, {});
             QApplication::processEvents();
             if (!bench.CountShows(0)) Fail("box not emptied", lines);
             input->setFocus();
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
         }
         paste.ms[lines] = Median(pasted);
-        window.WriteText(id::k编辑框1, {});
+        window.WriteText(id::kInputBox, {});
         QApplication::processEvents();
     }
 

@@ -32,7 +32,8 @@ Calculation Calculate(text::Text input, ScriptHost& host) {
     // The input is turned into the script's argument where it lies: at a million lines it
     // is megabytes, and every copy of it is time the user waits.
     DropFinalLineBreak(input);
-    text::ReplaceInPlace(input, kLineBreak, ",", 1, std::nullopt, false);
+    text::ReplaceInPlace(input, kLineBreak, ",", /*start=*/1, /*count=*/std::nullopt,
+                         /*caseSensitive=*/false);
     const text::Text result = host.RunWithText("calculate", std::move(input));
     text::TextArray pieces = text::SplitText(result, "|");
     if (pieces.size() != calculation.fields.size()) return calculation;

@@ -47,7 +47,7 @@ private Q_SLOTS:
 
 private:
     QWidget* Control(window::ControlId control) const { return main_->window()->Control(control); }
-    QPlainTextEdit* Input() const { return qobject_cast<QPlainTextEdit*>(Control(id::k编辑框1)); }
+    QPlainTextEdit* Input() const { return qobject_cast<QPlainTextEdit*>(Control(id::kInputBox)); }
     QString Text(window::ControlId control) const;
     QStringList ReadOuts() const;
     void Type(const QString& lines);  // "\n" presses Enter
@@ -70,8 +70,7 @@ QString TestMainWindow::Text(window::ControlId control) const {
 }
 
 QStringList TestMainWindow::ReadOuts() const {
-    return {Text(id::k编辑框_计算总数), Text(id::k编辑框_平均数), Text(id::k编辑框_标准差),
-            Text(id::k编辑框_变异系数)};
+    return {Text(id::kCountBox), Text(id::kMeanBox), Text(id::kSdBox), Text(id::kCvBox)};
 }
 
 void TestMainWindow::Type(const QString& lines) {
@@ -122,7 +121,7 @@ void TestMainWindow::windowIsBuiltFromItsTable() {
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!window->windowIcon().isNull());
-    QCOMPARE(QApplication::focusWidget(), Control(id::k按钮_计算));
+    QCOMPARE(QApplication::focusWidget(), Control(id::kComputeButton));
 }
 
 void TestMainWindow::controlTable_data() {
@@ -136,20 +135,19 @@ void TestMainWindow::controlTable_data() {
                         QString text, QString accessible = {}) {
         QTest::newRow(name) << control << cls << geometry << text << accessible;
     };
-    row("标签5", id::k标签5, "QLabel", {8, 184, 80, 40}, "当前待计算数有：0 个");
-    row("按钮_打开小键盘", id::k按钮_打开小键盘, "QPushButton", {90, 184, 181, 40}, "打开小键盘");
-    row("按钮_清空", id::k按钮_清空, "QPushButton", {90, 136, 88, 40}, "清 空");
-    row("标签3", id::k标签3, "QLabel", {94, 73, 74, 24}, "标准差(sd)");
-    row("标签4", id::k标签4, "QLabel", {94, 105, 74, 24}, "变异系数(CV)");
-    row("标签2", id::k标签2, "QLabel", {94, 41, 74, 24}, "平均数");
-    row("标签1", id::k标签1, "QLabel", {94, 9, 74, 24}, "计算总数");
-    row("编辑框_标准差", id::k编辑框_标准差, "QLineEdit", {176, 72, 93, 24}, "", "标准差(sd)");
-    row("编辑框_变异系数", id::k编辑框_变异系数, "QLineEdit", {176, 104, 93, 24}, "",
-        "变异系数(CV)");
-    row("编辑框_平均数", id::k编辑框_平均数, "QLineEdit", {176, 41, 93, 24}, "", "平均数");
-    row("编辑框_计算总数", id::k编辑框_计算总数, "QLineEdit", {176, 10, 93, 24}, "", "计算总数");
-    row("编辑框1", id::k编辑框1, "QPlainTextEdit", {3, 6, 84, 170}, "", "待计算数据");
-    row("按钮_计算", id::k按钮_计算, "QPushButton", {183, 136, 88, 40}, "计 算");
+    row("标签5", id::kCountLabel, "QLabel", {8, 184, 80, 40}, "当前待计算数有：0 个");
+    row("按钮_打开小键盘", id::kKeypadButton, "QPushButton", {90, 184, 181, 40}, "打开小键盘");
+    row("按钮_清空", id::kClearButton, "QPushButton", {90, 136, 88, 40}, "清 空");
+    row("标签3", id::kSdBoxLabel, "QLabel", {94, 73, 74, 24}, "标准差(sd)");
+    row("标签4", id::kCvBoxLabel, "QLabel", {94, 105, 74, 24}, "变异系数(CV)");
+    row("标签2", id::kMeanBoxLabel, "QLabel", {94, 41, 74, 24}, "平均数");
+    row("标签1", id::kCountBoxLabel, "QLabel", {94, 9, 74, 24}, "计算总数");
+    row("编辑框_标准差", id::kSdBox, "QLineEdit", {176, 72, 93, 24}, "", "标准差(sd)");
+    row("编辑框_变异系数", id::kCvBox, "QLineEdit", {176, 104, 93, 24}, "", "变异系数(CV)");
+    row("编辑框_平均数", id::kMeanBox, "QLineEdit", {176, 41, 93, 24}, "", "平均数");
+    row("编辑框_计算总数", id::kCountBox, "QLineEdit", {176, 10, 93, 24}, "", "计算总数");
+    row("编辑框1", id::kInputBox, "QPlainTextEdit", {3, 6, 84, 170}, "", "待计算数据");
+    row("按钮_计算", id::kComputeButton, "QPushButton", {183, 136, 88, 40}, "计 算");
 }
 
 void TestMainWindow::controlTable() {
@@ -210,23 +208,23 @@ void TestMainWindow::compute() {
     QFETCH(QStringList, readOuts);
 
     Type(typed);
-    QCOMPARE(Text(id::k标签5), QStringLiteral("当前待计算数有：%1 个").arg(label));
-    Click(id::k按钮_计算);
+    QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：%1 个").arg(label));
+    Click(id::kComputeButton);
     QCOMPARE(ReadOuts(), readOuts);
     QCOMPARE(Input()->toPlainText(), typed);  // the input is left as it was
 }
 
 void TestMainWindow::emptyInputIsRefusedWithAMessage() {
     Type("3\n4\n5");
-    Click(id::k按钮_计算);
+    Click(id::kComputeButton);
     Input()->selectAll();
     QTest::keyClick(Input(), Qt::Key_Delete);
-    QCOMPARE(Text(id::k标签5), QStringLiteral("当前待计算数有：0 个"));
+    QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：0 个"));
 
     testing::MessageBoxWatcher watcher;
     // The space bar on the focused compute button is its click.
-    Control(id::k按钮_计算)->setFocus();
-    QTest::keyClick(Control(id::k按钮_计算), Qt::Key_Space);
+    Control(id::kComputeButton)->setFocus();
+    QTest::keyClick(Control(id::kComputeButton), Qt::Key_Space);
     QCOMPARE(watcher.seen.size(), 1);
     const testing::SeenMessageBox& box = watcher.seen.first();
     QCOMPARE(box.title, QStringLiteral("信息："));
@@ -239,10 +237,10 @@ void TestMainWindow::emptyInputIsRefusedWithAMessage() {
 
 void TestMainWindow::secondComputationOverwritesTheFirst() {
     Type("3\n4\n5");
-    Click(id::k按钮_计算);
+    Click(id::kComputeButton);
     Input()->selectAll();
     Type("5\n5");
-    Click(id::k按钮_计算);
+    Click(id::kComputeButton);
     QCOMPARE(ReadOuts(), (QStringList{"2", "5", "0", "0"}));
 }
 
@@ -271,34 +269,34 @@ void TestMainWindow::countLabel() {
     QFETCH(QString, typed);
     QFETCH(int, count);
     Type(typed);
-    QCOMPARE(Text(id::k标签5), QStringLiteral("当前待计算数有：%1 个").arg(count));
+    QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：%1 个").arg(count));
 }
 
 void TestMainWindow::pasteCountsThePastedLines() {
     QGuiApplication::clipboard()->setText("1\n2\n3\n4\n");
     Input()->setFocus();
     QTest::keyClick(Input(), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(Text(id::k标签5), QStringLiteral("当前待计算数有：4 个"));
-    Click(id::k按钮_计算);
+    QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：4 个"));
+    Click(id::kComputeButton);
     QCOMPARE(ReadOuts(), (QStringList{"4", "2.5", "1.291", "0.5163977794943222"}));
 }
 
 void TestMainWindow::clearEmptiesEverything() {
     Type("1\n2\n3\n4");
-    Click(id::k按钮_计算);
+    Click(id::kComputeButton);
     QCOMPARE(ReadOuts().first(), QString("4"));
-    Click(id::k按钮_清空);
+    Click(id::kClearButton);
     QCOMPARE(Input()->toPlainText(), QString());
     QCOMPARE(ReadOuts(), (QStringList{"", "", "", ""}));
-    QCOMPARE(Text(id::k标签5), QStringLiteral("当前待计算数有：0 个"));
-    Click(id::k按钮_清空);  // again, with everything empty
-    QCOMPARE(Text(id::k标签5), QStringLiteral("当前待计算数有：0 个"));
+    QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：0 个"));
+    Click(id::kClearButton);  // again, with everything empty
+    QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：0 个"));
 }
 
 void TestMainWindow::focusOrder() {
-    const QList<window::ControlId> order = {
-        id::k按钮_计算,       id::k编辑框1,       id::k编辑框_计算总数, id::k编辑框_平均数,
-        id::k编辑框_变异系数, id::k编辑框_标准差, id::k按钮_清空,       id::k按钮_打开小键盘};
+    const QList<window::ControlId> order = {id::kComputeButton, id::kInputBox,    id::kCountBox,
+                                            id::kMeanBox,       id::kCvBox,       id::kSdBox,
+                                            id::kClearButton,   id::kKeypadButton};
     QCOMPARE(QApplication::focusWidget(), Control(order.first()));
     for (int i = 1; i <= order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -313,20 +311,20 @@ void TestMainWindow::focusOrder() {
 void TestMainWindow::tabInTheInputBoxMovesOn() {
     Type("12");
     QTest::keyClick(Input(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Control(id::k编辑框_计算总数));
+    QCOMPARE(QApplication::focusWidget(), Control(id::kCountBox));
     QCOMPARE(Input()->toPlainText(), QString("12"));
 }
 
 void TestMainWindow::enterOnlyInTheInputBox() {
     Type("3\n4\n5");
-    for (window::ControlId control : {id::k按钮_计算, id::k按钮_清空, id::k编辑框_平均数}) {
+    for (window::ControlId control : {id::kComputeButton, id::kClearButton, id::kMeanBox}) {
         Control(control)->setFocus();
         QTest::keyClick(Control(control), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), Control(control));
     }
     QCOMPARE(ReadOuts(), (QStringList{"", "", "", ""}));  // nothing was clicked
     QCOMPARE(Input()->toPlainText(), QString("3\n4\n5"));
-    QCOMPARE(main_->window()->ReadText(id::k编辑框1), std::string("3\r\n4\r\n5"));
+    QCOMPARE(main_->window()->ReadText(id::kInputBox), std::string("3\r\n4\r\n5"));
 }
 
 void TestMainWindow::escapeClosesFromTheInputBox() {
@@ -346,7 +344,7 @@ void TestMainWindow::keypadStartsOsk() {
 
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
-    Click(id::k按钮_打开小键盘);
+    Click(id::kKeypadButton);
     qputenv("PATH", path);
     QTRY_VERIFY(QFile::exists(marker));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -356,8 +354,8 @@ void TestMainWindow::keypadStaysSilentWhenNothingStarts() {
     QTemporaryDir empty;
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", empty.path().toLocal8Bit());
-    Click(id::k按钮_打开小键盘);
-    Click(id::k按钮_打开小键盘);
+    Click(id::kKeypadButton);
+    Click(id::kKeypadButton);
     qputenv("PATH", path);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(main_->window()->IsOpen());
