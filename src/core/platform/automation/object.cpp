@@ -1,23 +1,13 @@
 #include "core/platform/automation/object.h"
 
+#include "core/ascii.h"
+
 namespace quorvel::automation {
-namespace {
-
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? c - u'A' + u'a' : c; }
-
-bool SameName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<DispId> TypeInfo::FindName(std::u16string_view name) const {
     for (const auto& member : members_) {
-        if (SameName(member.name, name)) return member.id;
+        // Member names are matched as automation does: ignoring the case of ASCII letters.
+        if (ascii::EqualIgnoringCase<char16_t>(member.name, name)) return member.id;
     }
     return std::nullopt;
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/ascii.h"
+
 namespace quorvel::automation {
 namespace {
 
@@ -47,9 +49,7 @@ bool ParseNumber(const std::u16string& s, double& out) {
 
 String String::FromUtf16(std::u16string text) {
     String string;
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](char16_t c) { return c != 0 && c < 0x80; });
-    if (ascii) {
+    if (ascii::IsAsciiWithoutNul(text)) {
         string.value_ = std::string(text.begin(), text.end());
     } else {
         string.value_ = std::move(text);
@@ -63,22 +63,7 @@ String String::FromAscii(std::string bytes) {
     return string;
 }
 
-bool String::IsAscii(std::string_view bytes) {
-    // Eight bytes at a time: no byte may have its high bit set or be zero.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        if ((word & kHighs) || ((word - kOnes) & ~word & kHighs)) return false;
-    }
-    for (; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == 0 || c >= 0x80) return false;
-    }
-    return true;
-}
+bool String::IsAscii(std::string_view bytes) { return ascii::IsAsciiWithoutNul(bytes); }
 
 std::u16string String::ToUtf16() const {
     if (!isCompact()) return wide();
@@ -146,7 +131,7 @@ HResult ChangeToBool(const Variant& value, bool& out) {
             std::string ascii;
             const std::u16string text = value.string().ToUtf16();
             if (TrimmedAscii(text, ascii)) {
-                for (char& c : ascii) c = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+                for (char& c : ascii) c = quorvel::ascii::FoldCase(c);
                 if (ascii == "true" || ascii == "false") {
                     out = ascii == "true";
                     return hr::S_OK;

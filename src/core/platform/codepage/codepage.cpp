@@ -10,6 +10,8 @@
 #include <string>
 #include <type_traits>
 
+#include "core/ascii.h"
+
 namespace quorvel::codepage {
 namespace {
 
@@ -47,25 +49,6 @@ iconv_t ConverterFor(Direction direction) {
     thread_local Converter converters[] = {
         {kUtf16, kGbk}, {kGbk, kUtf16}, {kUtf8, kGbk}, {kGbk, kUtf8}};
     return converters[static_cast<int>(direction)].get();
-}
-
-// Length of the leading run of ASCII code units (below 0x80).
-size_t AsciiRunLength(const char* p, size_t n) {
-    size_t i = 0;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, sizeof word);
-        if (word & kHighBits) break;
-    }
-    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
-    return i;
-}
-
-size_t AsciiRunLength(const char16_t* p, size_t n) {
-    size_t i = 0;
-    while (i < n && p[i] < 0x80) ++i;
-    return i;
 }
 
 // Appends the conversion of in[0, inBytes) to out. Input that cannot be converted is
@@ -149,39 +132,31 @@ size_t GbkForeignRunEnd(std::string_view gbk, size_t start) {
     return i;
 }
 
-template <class OutChar, class AppendForeign>
-std::basic_string<OutChar> FromGbk(std::string_view gbk, AppendForeign appendForeign) {
-    std::basic_string<OutChar> out;
-    out.reserve(gbk.size());
-    size_t i = 0;
-    while (i < gbk.size()) {
-        const size_t ascii = AsciiRunLength(gbk.data() + i, gbk.size() - i);
-        const size_t used = out.size();
-        out.resize(used + ascii);
-        std::copy(gbk.begin() + i, gbk.begin() + i + ascii, out.begin() + used);
-        i += ascii;
-        if (i == gbk.size()) break;
-        const size_t end = GbkForeignRunEnd(gbk, i);
-        appendForeign(gbk.data() + i, end - i, out);
-        i = end;
-    }
-    return out;
+// End of the run of non-ASCII code units of UTF-8 or UTF-16 text starting at `start`: every
+// ASCII code unit there is a character of its own.
+template <class Char>
+size_t ForeignRunEnd(std::basic_string_view<Char> in, size_t start) {
+    size_t end = start;
+    while (end < in.size() && static_cast<std::make_unsigned_t<Char>>(in[end]) >= 0x80) ++end;
+    return end;
 }
 
-template <class InChar, class AppendForeign>
-std::string ToGbk(std::basic_string_view<InChar> in, AppendForeign appendForeign) {
-    std::string out;
+// Converts `in` run by run: runs of ASCII are the same code units in every encoding here and
+// are copied, the runs between them go through appendForeign in one call each.
+template <class OutChar, class InChar, class AppendForeign>
+std::basic_string<OutChar> ConvertByRuns(std::basic_string_view<InChar> in,
+                                         size_t (*foreignRunEnd)(std::basic_string_view<InChar>,
+                                                                 size_t),
+                                         AppendForeign appendForeign) {
+    std::basic_string<OutChar> out;
     out.reserve(in.size());
     size_t i = 0;
     while (i < in.size()) {
-        const size_t ascii = AsciiRunLength(in.data() + i, in.size() - i);
-        const size_t used = out.size();
-        out.resize(used + ascii);
-        std::copy(in.begin() + i, in.begin() + i + ascii, out.begin() + used);
-        i += ascii;
+        const size_t asciiLength = ascii::AsciiPrefixLength(in.data() + i, in.size() - i);
+        out.append(in.begin() + i, in.begin() + i + asciiLength);
+        i += asciiLength;
         if (i == in.size()) break;
-        size_t end = i;
-        while (end < in.size() && static_cast<std::make_unsigned_t<InChar>>(in[end]) >= 0x80) ++end;
+        const size_t end = foreignRunEnd(in, i);
         appendForeign(in.data() + i, end - i, out);
         i = end;
     }
@@ -191,33 +166,37 @@ std::string ToGbk(std::basic_string_view<InChar> in, AppendForeign appendForeign
 }  // namespace
 
 std::u16string Utf16FromGbk(std::string_view gbk) {
-    return FromGbk<char16_t>(gbk, [](const char* run, size_t n, std::u16string& out) {
-        AppendConverted<char16_t>(ConverterFor(Direction::Utf16FromGbk), run, n, out,
-                                  std::u16string_view(&kReplacementCharacter, 1),
-                                  GbkCharacterBytes);
-    });
+    return ConvertByRuns<char16_t>(
+        gbk, GbkForeignRunEnd, [](const char* run, size_t n, std::u16string& out) {
+            AppendConverted<char16_t>(ConverterFor(Direction::Utf16FromGbk), run, n, out,
+                                      std::u16string_view(&kReplacementCharacter, 1),
+                                      GbkCharacterBytes);
+        });
 }
 
 std::string GbkFromUtf16(std::u16string_view utf16) {
-    return ToGbk<char16_t>(utf16, [](const char16_t* run, size_t n, std::string& out) {
-        AppendConverted<char>(ConverterFor(Direction::GbkFromUtf16),
-                              reinterpret_cast<const char*>(run), n * sizeof(char16_t), out, "?",
-                              Utf16CharacterBytes);
-    });
+    return ConvertByRuns<char>(
+        utf16, ForeignRunEnd<char16_t>, [](const char16_t* run, size_t n, std::string& out) {
+            AppendConverted<char>(ConverterFor(Direction::GbkFromUtf16),
+                                  reinterpret_cast<const char*>(run), n * sizeof(char16_t), out,
+                                  "?", Utf16CharacterBytes);
+        });
 }
 
 std::string Utf8FromGbk(std::string_view gbk) {
-    return FromGbk<char>(gbk, [](const char* run, size_t n, std::string& out) {
-        AppendConverted<char>(ConverterFor(Direction::Utf8FromGbk), run, n, out, kReplacementUtf8,
-                              GbkCharacterBytes);
-    });
+    return ConvertByRuns<char>(
+        gbk, GbkForeignRunEnd, [](const char* run, size_t n, std::string& out) {
+            AppendConverted<char>(ConverterFor(Direction::Utf8FromGbk), run, n, out,
+                                  kReplacementUtf8, GbkCharacterBytes);
+        });
 }
 
 std::string GbkFromUtf8(std::string_view utf8) {
-    return ToGbk<char>(utf8, [](const char* run, size_t n, std::string& out) {
-        AppendConverted<char>(ConverterFor(Direction::GbkFromUtf8), run, n, out, "?",
-                              Utf8CharacterBytes);
-    });
+    return ConvertByRuns<char>(utf8, ForeignRunEnd<char>,
+                               [](const char* run, size_t n, std::string& out) {
+                                   AppendConverted<char>(ConverterFor(Direction::GbkFromUtf8), run,
+                                                         n, out, "?", Utf8CharacterBytes);
+                               });
 }
 
 }  // namespace quorvel::codepage

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/ascii.h"
 #include "core/platform/scriptcontrol/js_engine.h"
 
 namespace quorvel::scriptcontrol {
@@ -68,13 +69,7 @@ HResult ToInt32(const Variant& value, std::int32_t& out) {
 }
 
 bool IsJScript(std::u16string_view language) {
-    constexpr std::u16string_view kJScript = u"jscript";
-    if (language.size() != kJScript.size()) return false;
-    for (size_t i = 0; i < language.size(); ++i) {
-        const char16_t c = language[i];
-        if (((c >= u'A' && c <= u'Z') ? c - u'A' + u'a' : c) != kJScript[i]) return false;
-    }
-    return true;
+    return ascii::EqualIgnoringCase<char16_t>(language, u"JScript");
 }
 
 }  // namespace
