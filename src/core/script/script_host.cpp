@@ -6,6 +6,7 @@
 
 #include "core/platform/automation/apartment.h"
 #include "core/platform/codepage/codepage.h"
+#include "core/platform/scriptcontrol/prog_id.h"
 
 namespace quorvel::script {
 namespace {
@@ -14,8 +15,6 @@ using automation::HResult;
 using automation::InvokeKind;
 using automation::Variant;
 namespace hr = automation::hr;
-
-constexpr std::string_view kEngineProgId = "ScriptControl";
 
 CallOutcome& LastOutcome() {
     thread_local CallOutcome outcome = CallOutcome::Success;
@@ -85,7 +84,8 @@ Text OutcomeText(CallOutcome outcome) {
 
 ScriptHost::ScriptHost(const automation::ObjectRegistry& registry) {
     automation::CoInitialize();
-    registry.CreateObject(kEngineProgId, engine_);  // without an engine, calls fail later
+    registry.CreateObject(scriptcontrol::kScriptControlProgId,
+                          engine_);  // without an engine, calls fail later
     CallEngine(InvokeKind::PropertyPut, u"Language", {Variant::FromString(u"JScript")},
                Wanted::Nothing);
 }

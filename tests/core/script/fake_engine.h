@@ -9,6 +9,7 @@
 
 #include "core/platform/automation/object.h"
 #include "core/platform/automation/registry.h"
+#include "core/platform/scriptcontrol/prog_id.h"
 
 namespace quorvel::testing {
 
@@ -83,7 +84,7 @@ private:
 // A registry whose "ScriptControl" is the given object.
 inline automation::ObjectRegistry RegistryWith(automation::ObjectRef engine) {
     automation::ObjectRegistry registry;
-    registry.Register("ScriptControl", [engine] { return engine; });
+    registry.Register(scriptcontrol::kScriptControlProgId, [engine] { return engine; });
     return registry;
 }
 

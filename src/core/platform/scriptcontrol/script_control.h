@@ -16,12 +16,11 @@
 
 #include "core/platform/automation/object.h"
 #include "core/platform/automation/registry.h"
+#include "core/platform/scriptcontrol/prog_id.h"
 
 namespace quorvel::scriptcontrol {
 
 class JsEngine;
-
-inline constexpr const char* kScriptControlProgId = "ScriptControl";
 
 class ScriptControl : public automation::Dispatch {
 public:
