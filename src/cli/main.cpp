@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     switch (calculation.status) {
         case script::CalculationStatus::EmptyInput: return Fail(script::EmptyInputMessage());
         case script::CalculationStatus::NoResult:
-            return Fail(codepage::GbkFromUtf8("计算失败：") + host.LastError());
+            return Fail(codepage::GbkFromUtf8(messages::kCalculationFailed) + host.LastError());
         case script::CalculationStatus::Computed: {
             const auto& f = calculation.fields;
             const std::string line =

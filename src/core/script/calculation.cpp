@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/text/batch_replace.h"
 
@@ -42,8 +43,8 @@ Calculation Calculate(text::Text input, ScriptHost& host) {
     return calculation;
 }
 
-text::Text EmptyInputMessage() { return codepage::GbkFromUtf8("请输入要计算的数据"); }
+text::Text EmptyInputMessage() { return codepage::GbkFromUtf8(messages::kEmptyInput); }
 
-text::Text ScriptLoadFailedMessage() { return codepage::GbkFromUtf8("计算脚本加载失败,请重试！"); }
+text::Text ScriptLoadFailedMessage() { return codepage::GbkFromUtf8(messages::kScriptLoadFailed); }
 
 }  // namespace quorvel::script

@@ -1,5 +1,6 @@
 #include "desktop/ui/handlers.h"
 
+#include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/script/calculation.h"
 #include "core/text/text.h"
@@ -9,8 +10,8 @@
 namespace quorvel::ui {
 
 void OnInputChanged(window::Window& window) {
-    static const text::Text kPrefix = codepage::GbkFromUtf8("当前待计算数有：");
-    static const text::Text kSuffix = codepage::GbkFromUtf8(" 个");
+    static const text::Text kPrefix = codepage::GbkFromUtf8(messages::kCountPrefix);
+    static const text::Text kSuffix = codepage::GbkFromUtf8(messages::kCountSuffix);
     const text::Text input = window.ReadText(id::kInputBox);
     const size_t count = text::CountPieces(input, "\r\n");
     window.WriteText(id::kCountLabel,

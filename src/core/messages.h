@@ -1,0 +1,24 @@
+// Every text the user reads, in UTF-8, in one place, so that they can be read, checked for
+// glyphs and changed together. The failure texts of the script engine are the script host's
+// failure table (script/script_host.cpp), the one place where result codes become texts.
+#pragma once
+
+#include <string_view>
+
+namespace quorvel::messages {
+
+// The count label under the input box: prefix, the number of lines, suffix.
+inline constexpr std::string_view kCountPrefix = "当前待计算数有：";
+inline constexpr std::string_view kCountSuffix = " 个";
+
+// The compute button on an empty input box, and quorvel-cv on empty input.
+inline constexpr std::string_view kEmptyInput = "请输入要计算的数据";
+// Start-up when the engine refuses the calculation script.
+inline constexpr std::string_view kScriptLoadFailed = "计算脚本加载失败,请重试！";
+// quorvel-cv when the engine gives no result; the engine's failure text follows.
+inline constexpr std::string_view kCalculationFailed = "计算失败：";
+
+// The caption of every message box.
+inline constexpr std::string_view kMessageCaption = "信息：";
+
+}  // namespace quorvel::messages
