@@ -90,20 +90,6 @@ bool TerminateScript(JSContextRef, void* timedOut) {
     return true;
 }
 
-// Measures the time of one step in the engine's work.
-class StepTimer {
-public:
-    explicit StepTimer(std::chrono::nanoseconds& total)
-        : total_(total), start_(std::chrono::steady_clock::now()) {}
-    ~StepTimer() { total_ = std::chrono::steady_clock::now() - start_; }
-    StepTimer(const StepTimer&) = delete;
-    StepTimer& operator=(const StepTimer&) = delete;
-
-private:
-    std::chrono::nanoseconds& total_;
-    std::chrono::steady_clock::time_point start_;
-};
-
 // JavaScriptCore stops a script at its time limit by raising a trap in the running code.
 // By default the trap reaches compiled code through signals, which this build of the
 // engine sometimes loses: a second endless loop after an interrupted one could then run
@@ -139,11 +125,8 @@ Outcome JsEngine::Evaluate(std::u16string_view code, Variant& result) {
     const JsString script(code);
     JSValueRef exception = nullptr;
     timedOut_ = false;
-    JSValueRef value;
-    {
-        const StepTimer timer(lastRunTime_);
-        value = JSEvaluateScript(context_.get(), script.get(), nullptr, nullptr, 1, &exception);
-    }
+    const JSValueRef value =
+        JSEvaluateScript(context_.get(), script.get(), nullptr, nullptr, 1, &exception);
     return Finish(value, exception, result);
 }
 
@@ -166,22 +149,15 @@ Outcome JsEngine::Call(std::u16string_view name, const Variant* arguments, size_
     std::vector<JSValueRef> values;
     owners.reserve(argumentCount);
     values.reserve(argumentCount);
-    {
-        const StepTimer timer(lastArgumentTime_);
-        for (size_t i = 0; i < argumentCount; ++i) {
-            owners.push_back(
-                std::make_unique<ProtectedValue>(context, ToEngineValue(context, arguments[i])));
-            values.push_back(owners.back()->get());
-        }
+    for (size_t i = 0; i < argumentCount; ++i) {
+        owners.push_back(
+            std::make_unique<ProtectedValue>(context, ToEngineValue(context, arguments[i])));
+        values.push_back(owners.back()->get());
     }
 
     timedOut_ = false;
-    JSValueRef value;
-    {
-        const StepTimer timer(lastRunTime_);
-        value = JSObjectCallAsFunction(context, function, nullptr, values.size(), values.data(),
-                                       &exception);
-    }
+    const JSValueRef value = JSObjectCallAsFunction(context, function, nullptr, values.size(),
+                                                    values.data(), &exception);
     return Finish(value, exception, result);
 }
 

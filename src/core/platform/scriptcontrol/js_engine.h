@@ -39,11 +39,6 @@ public:
     // Limits every later evaluation or call to `limit`; nothing means no limit.
     void SetTimeLimit(std::optional<std::chrono::milliseconds> limit);
 
-    // Time spent inside the engine by the latest Evaluate or Call, conversions excluded.
-    std::chrono::nanoseconds LastRunTime() const { return lastRunTime_; }
-    // Time the latest Call took to make engine values of its arguments.
-    std::chrono::nanoseconds LastArgumentTime() const { return lastArgumentTime_; }
-
 private:
     struct GroupReleaser {
         void operator()(const OpaqueJSContextGroup* group) const { JSContextGroupRelease(group); }
@@ -58,8 +53,6 @@ private:
     std::unique_ptr<OpaqueJSContext, ContextReleaser> context_;
     bool timeLimited_ = false;
     bool timedOut_ = false;
-    std::chrono::nanoseconds lastRunTime_{0};
-    std::chrono::nanoseconds lastArgumentTime_{0};
 };
 
 }  // namespace quorvel::scriptcontrol

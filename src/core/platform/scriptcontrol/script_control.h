@@ -9,7 +9,6 @@
 // User data reaches the engine only as argument values, never as source code.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,11 +32,6 @@ public:
     automation::HResult Invoke(automation::DispId id, automation::InvokeKind kind,
                                const std::vector<automation::Variant>& arguments,
                                automation::Variant& result) override;
-
-    // Time spent inside the engine by the latest code run or function call.
-    std::chrono::nanoseconds LastRunTime() const;
-    // Time the latest function call took to make engine values of its arguments.
-    std::chrono::nanoseconds LastArgumentTime() const;
 
 private:
     automation::HResult RunCode(const std::vector<automation::Variant>& arguments,
