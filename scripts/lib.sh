@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 QUORVEL_BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins
-                        libjavascriptcoregtk-4.1-dev)
+                        libjavascriptcoregtk-4.1-dev libqscintilla2-qt6-dev)
 # The tests also open the calculator on a virtual X display, and measure its Chinese
 # captions, which need a CJK font.
 QUORVEL_TEST_PACKAGES=(xvfb xfonts-base xauth x11-utils fonts-wqy-microhei)

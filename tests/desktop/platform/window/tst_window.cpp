@@ -8,12 +8,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -22,6 +19,7 @@
 
 #include "core/platform/codepage/codepage.h"
 #include "desktop/platform/window/application.h"
+#include "desktop/platform/window/input_box.h"
 #include "desktop/platform/window/window.h"
 #include "offscreen_messages.h"
 
@@ -30,6 +28,7 @@ using quorvel::window::BuildWindow;
 using quorvel::window::ControlId;
 using quorvel::window::ControlKind;
 using quorvel::window::Event;
+using quorvel::window::InputBox;
 using quorvel::window::LabelLayout;
 using quorvel::window::Text;
 using quorvel::window::Window;
@@ -169,7 +168,7 @@ private:
     }
 
     QWidget* Widget(ControlId id) const { return window_->Control(id); }
-    QPlainTextEdit* Input() const { return qobject_cast<QPlainTextEdit*>(Widget(kInput)); }
+    InputBox* Input() const { return qobject_cast<InputBox*>(Widget(kInput)); }
 
     // A key pressed as the user would: through the window to whatever has the focus.
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -434,7 +433,7 @@ private Q_SLOTS:
 
     void userTextOutsideGbkReadsAsQuestionMark() {
         QVERIFY(OpenActive());
-        Input()->insertPlainText(QStringLiteral("a\u00A0b\U0001F600c"));
+        Input()->InsertText(QStringLiteral("a\u00A0b\U0001F600c"));
         // A no-break space reads as a space; a character GBK lacks becomes '?'.
         QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray("a b?c"));
     }
@@ -443,8 +442,8 @@ private Q_SLOTS:
         QVERIFY(OpenActive());
         // Surrogate pairs at odd positions, so that long texts read a stretch at a time
         // must not part a pair where a stretch ends: each pair is one character, one '?'.
-        Input()->insertPlainText("7" + QStringLiteral("\U0001F600").repeated(40000) +
-                                 QStringLiteral("\n\u6570\u00A0").repeated(20000));
+        Input()->InsertText("7" + QStringLiteral("\U0001F600").repeated(40000) +
+                            QStringLiteral("\n\u6570\u00A0").repeated(20000));
         QCOMPARE(Bytes(window_->ReadText(kInput)),
                  "7" + QByteArray(40000, '?') + ("\r\n" + Bytes(Gbk("数")) + " ").repeated(20000));
     }
@@ -453,9 +452,7 @@ private Q_SLOTS:
         QVERIFY(OpenActive());
         const Text longLine(120, '7');
         window_->WriteText(kInput, longLine);
-        const QTextBlock block = Input()->document()->firstBlock();
-        Input()->document()->documentLayout()->blockBoundingRect(block);  // lays the block out
-        QVERIFY2(block.layout()->lineCount() > 1, "the line should wrap at the box's width");
+        QVERIFY2(Input()->DisplayLinesOf(0) > 1, "the line should wrap at the box's width");
         QCOMPARE(window_->ReadText(kInput), longLine);
         QCOMPARE(Input()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
@@ -757,8 +754,8 @@ private Q_SLOTS:
             QCOMPARE(box->font(), QApplication::font());
         }
         QVERIFY(qobject_cast<QLineEdit*>(Widget(kReadOutA))->isReadOnly());
-        QVERIFY(!Input()->isReadOnly());
-        QCOMPARE(Input()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(!Input()->IsReadOnly());
+        QVERIFY(Input()->LongLinesWrap());
         QCOMPARE(Input()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
 
