@@ -1,4 +1,5 @@
 // The main window driven as a person drives it: keys and clicks on the real widgets.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void countLabel_data();
     void countLabel();
     void pasteCountsThePastedLines();
+    void screenReaderReadsAndSetsTheInput();
     void clearEmptiesEverything();
     void focusOrder();
     void tabInTheInputBoxMovesOn();
@@ -281,6 +283,22 @@ void TestMainWindow::pasteCountsThePastedLines() {
     QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：4 个"));
     Click(id::kComputeButton);
     QCOMPARE(ReadOuts(), (QStringList{"4", "2.5", "1.291", "0.5163977794943222"}));
+}
+
+void TestMainWindow::screenReaderReadsAndSetsTheInput() {
+    QAccessibleInterface* input = QAccessible::queryAccessibleInterface(Input());
+    QVERIFY(input);
+    QCOMPARE(input->text(QAccessible::Name), QStringLiteral("待计算数据"));
+    QVERIFY(input->textInterface());
+    QVERIFY(input->editableTextInterface());
+    // Setting the whole text, as a screen reader's "set text contents" does.
+    input->editableTextInterface()->replaceText(0, input->textInterface()->characterCount(),
+                                                QStringLiteral("3\n4\n5"));
+    QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：3 个"));
+    QCOMPARE(input->textInterface()->text(0, input->textInterface()->characterCount()),
+             QStringLiteral("3\r\n4\r\n5"));
+    Click(id::kComputeButton);
+    QCOMPARE(ReadOuts(), (QStringList{"3", "4", "1", "0.25"}));
 }
 
 void TestMainWindow::clearEmptiesEverything() {

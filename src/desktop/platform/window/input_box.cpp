@@ -99,6 +99,23 @@ QString WithShortcut(const QString& text, QKeySequence::StandardKey key) {
     return text + u'\t' + QKeySequence(key).toString(QKeySequence::NativeText);
 }
 
+// Whether a key press types its text, by the rule of Qt's own text boxes: Ctrl or Ctrl+Shift
+// make a shortcut, not text (AltGr, which is Ctrl+Alt on some systems, does type); format
+// characters such as the zero-width joiner type whatever the modifiers.
+bool IsTypedText(const QKeyEvent& key) {
+    const QString text = key.text();
+    if (text.isEmpty()) return false;
+    const QChar first = text.at(0);
+    if (first.category() == QChar::Other_Format) return true;
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier ||
+        modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        return false;
+    }
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+           (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
 bool HasLineBreak(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         return c == u'\r' || c == u'\n' || c == QChar::LineSeparator ||
@@ -109,8 +126,8 @@ bool HasLineBreak(const QString& text) {
 QString WithCrLfLineBreaks(const QString& text) {
     if (!HasLineBreak(text)) return text;
     const QByteArray utf8 = text.toUtf8();
-    return detail::QStringFromUtf8(detail::Utf8WithCrLfLineBreaks({utf8.constData(),
-                                                                   static_cast<std::size_t>(utf8.size())}));
+    return detail::QStringFromUtf8(
+        detail::Utf8WithCrLfLineBreaks({utf8.constData(), static_cast<std::size_t>(utf8.size())}));
 }
 
 }  // namespace
@@ -146,9 +163,11 @@ InputBox::InputBox(QWidget* parent) : QsciScintillaBase(parent) {
     Send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
     Send(SCI_SETCOMMANDEVENTS, 0);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char*, int length, int, int, int, int, int,
-                   int) { OnModified(position, type, length); });
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) { OnUpdateUi(updated); });
+            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                OnModified(position, type, length);
+            });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this,
+            [this](int updated) { OnUpdateUi(updated); });
 
     // The keys are the box's own (keyPressEvent); QScintilla's key map would add its own
     // commands (line transposing, case changes, zoom ...), which a text box does not have.
@@ -320,7 +339,8 @@ QRect InputBox::CharacterRect(int offset) const {
     const long next = Send(SCI_POSITIONAFTER, position);
     const long width = next > position ? Send(SCI_POINTXFROMPOSITION, 0, next) - x : 0;
     const long height = Send(SCI_TEXTHEIGHT, Send(SCI_LINEFROMPOSITION, position));
-    const QPoint topLeft = viewport()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y)));
+    const QPoint topLeft =
+        viewport()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y)));
     return {topLeft, QSize(static_cast<int>(std::max(width, 1L)), static_cast<int>(height))};
 }
 
@@ -358,7 +378,8 @@ void InputBox::OnModified(int position, int type, int length) {
             pendingInsertLength_ = length;
         } else {
             QAccessibleTextRemoveEvent removed(
-                this, OffsetOf(position), detail::QStringFromUtf8(Bytes(position, position + length)));
+                this, OffsetOf(position),
+                detail::QStringFromUtf8(Bytes(position, position + length)));
             QAccessible::updateAccessibility(&removed);
         }
     }
@@ -454,9 +475,20 @@ void InputBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    // Typed text. With the key map empty, QScintilla inserts printable text and leaves
-    // every other key to the parent, as Qt's text boxes do.
-    QsciScintillaBase::keyPressEvent(event);
+    if (!IsTypedText(*event)) {
+        event->ignore();  // left to the parent, as Qt's text boxes leave it
+        return;
+    }
+    if (event->text().at(0).isPrint()) {
+        // QScintilla types it: in overtype mode too, and merged with the typing around it
+        // into one step of undo. With its key map empty, it runs no command for the key.
+        QsciScintillaBase::keyPressEvent(event);
+        return;
+    }
+    // Format characters, private use, characters beyond the BMP: QScintilla drops them.
+    const QByteArray utf8 = event->text().toUtf8();
+    Send(SCI_REPLACESEL, 0, reinterpret_cast<long>(utf8.constData()));
+    event->accept();
 }
 
 void InputBox::mousePressEvent(QMouseEvent* event) {
@@ -503,7 +535,8 @@ QVariant InputBox::inputMethodQuery(Qt::InputMethodQuery query) const {
             const long end = Send(SCI_GETLINEENDPOSITION, line);
             if (query == Qt::ImSurroundingText) return detail::QStringFromUtf8(Bytes(start, end));
             const long at = query == Qt::ImCursorPosition ? caret : Send(SCI_GETANCHOR);
-            return static_cast<int>(detail::QStringFromUtf8(Bytes(start, std::clamp(at, start, end))).size());
+            return static_cast<int>(
+                detail::QStringFromUtf8(Bytes(start, std::clamp(at, start, end))).size());
         }
         default: return QsciScintillaBase::inputMethodQuery(query);
     }
@@ -570,7 +603,8 @@ QMenu* InputBox::CreateContextMenu() {
     shortcut(add("&Undo", "edit-undo", editable && CanUndo(), &InputBox::Undo), QKeySequence::Undo);
     shortcut(add("&Redo", "edit-redo", editable && CanRedo(), &InputBox::Redo), QKeySequence::Redo);
     menu->addSeparator();
-    shortcut(add("Cu&t", "edit-cut", editable && selected, &InputBox::CutSelection), QKeySequence::Cut);
+    shortcut(add("Cu&t", "edit-cut", editable && selected, &InputBox::CutSelection),
+             QKeySequence::Cut);
     shortcut(add("&Copy", "edit-copy", selected, &InputBox::CopySelection), QKeySequence::Copy);
     const QMimeData* clipboard = QApplication::clipboard()->mimeData();
     shortcut(add("&Paste", "edit-paste", editable && clipboard && canInsertFromMimeData(clipboard),
@@ -678,7 +712,8 @@ void InputBox::ApplyFont() {
     for (std::size_t c = 0; c < asciiAdvance_.size(); ++c) {
         // Control characters are drawn as wide blobs and a tab jumps: both count as too wide.
         const bool printable = c >= 0x20 && c < 0x7F;
-        asciiAdvance_[c] = printable ? metrics.horizontalAdvance(QChar(static_cast<char16_t>(c))) : 0.0;
+        asciiAdvance_[c] =
+            printable ? metrics.horizontalAdvance(QChar(static_cast<char16_t>(c))) : 0.0;
     }
 }
 
@@ -748,7 +783,8 @@ bool InputBox::LongLinesWrap() const {
         const std::string_view bytes =
             Bytes(Send(SCI_POSITIONFROMLINE, line), Send(SCI_GETLINEENDPOSITION, line));
         const std::string text(bytes);
-        if (SendScintilla(SCI_TEXTWIDTH, static_cast<uintptr_t>(STYLE_DEFAULT), text.c_str()) > width) {
+        if (SendScintilla(SCI_TEXTWIDTH, static_cast<uintptr_t>(STYLE_DEFAULT), text.c_str()) >
+            width) {
             return false;
         }
     }

@@ -142,14 +142,14 @@ private:
     double AvailableWidth() const;
 
     int editDepth_ = 0;
-    bool edited_ = false;     // a user's change since the outermost scope began
+    bool edited_ = false;  // a user's change since the outermost scope began
     bool programWrite_ = false;
     bool composing_ = false;  // an input method's uncommitted text is coming and going
     bool selectionHidden_ = true;
-    bool wrapping_ = false;   // QScintilla is asked to wrap
-    long changedFrom_ = -1;   // the bytes changed since the wrapping was last checked
+    bool wrapping_ = false;  // QScintilla is asked to wrap
+    long changedFrom_ = -1;  // the bytes changed since the wrapping was last checked
     long changedTo_ = -1;
-    long changedBytes_ = 0;   // since memory was last handed back
+    long changedBytes_ = 0;      // since memory was last handed back
     long pendingInsertAt_ = -1;  // an insertion still to be told to a screen reader
     long pendingInsertLength_ = 0;
     mutable bool characterIndex_ = false;

@@ -17,7 +17,8 @@ class InputBoxAccessible final : public QAccessibleWidget,
                                  public QAccessibleTextInterface,
                                  public QAccessibleEditableTextInterface {
 public:
-    explicit InputBoxAccessible(InputBox* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+    explicit InputBoxAccessible(InputBox* box)
+        : QAccessibleWidget(box, QAccessible::EditableText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
