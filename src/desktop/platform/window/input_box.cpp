@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QFontMetricsF>
 #include <QIcon>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -40,6 +39,9 @@ constexpr double kFitSlackPixels = 3.0;
 // While wrapping, texts up to this size are checked whole after each change, so that
 // wrapping stops again once the last long line is gone.
 constexpr long kRecheckWholeTextBytes = 256 * 1024;
+// QScintilla's tab stops: every eight spaces, and at least two pixels on.
+constexpr double kTabStopSpaces = 8.0;
+constexpr double kTabMinimumPixels = 2.0;
 // After a change of this many bytes, the memory its copies took is handed back.
 constexpr long kReleaseMemoryAfterBytes = 1024 * 1024;
 
@@ -703,18 +705,19 @@ void InputBox::ApplyFont() {
     Send(SCI_STYLESETITALIC, STYLE_DEFAULT, font.italic() ? 1 : 0);
     Send(SCI_STYLECLEARALL);
 
-    styleFont_ = QFont();
-    styleFont_.setFamily(font.family());
-    styleFont_.setPointSizeF(static_cast<double>(hundredths) / SC_FONT_SIZE_MULTIPLIER);
-    styleFont_.setWeight(font.weight());
-    styleFont_.setItalic(font.italic());
-    const QFontMetricsF metrics(styleFont_, viewport());
+    QFont measured;
+    measured.setFamily(font.family());
+    measured.setPointSizeF(static_cast<double>(hundredths) / SC_FONT_SIZE_MULTIPLIER);
+    measured.setWeight(font.weight());
+    measured.setItalic(font.italic());
+    metrics_ = QFontMetricsF(measured, viewport());
+    advance_.clear();
     for (std::size_t c = 0; c < asciiAdvance_.size(); ++c) {
-        // Control characters are drawn as wide blobs and a tab jumps: both count as too wide.
-        const bool printable = c >= 0x20 && c < 0x7F;
+        const bool printable = c >= 0x20 && c < 0x7F;  // controls are drawn as wide blobs
         asciiAdvance_[c] =
-            printable ? metrics.horizontalAdvance(QChar(static_cast<char16_t>(c))) : 0.0;
+            printable ? metrics_.horizontalAdvance(QChar(static_cast<char16_t>(c))) : -1.0;
     }
+    tabPixels_ = kTabStopSpaces * asciiAdvance_[' '];
 }
 
 void InputBox::ApplyLook() {
@@ -733,23 +736,61 @@ double InputBox::AvailableWidth() const {
     return contentsRect().width() - 2.0 * kTextMarginPixels - kFitSlackPixels;
 }
 
+double InputBox::AdvanceOf(char32_t character) const {
+    const auto [known, added] = advance_.try_emplace(character, -1.0);
+    if (added) {
+        const QChar::Category category = QChar::category(character);
+        const bool drawnAsText = character >= 0xA0 && category != QChar::Other_Control &&
+                                 category != QChar::Other_Surrogate &&
+                                 category != QChar::Other_NotAssigned;
+        if (drawnAsText)
+            known->second = metrics_.horizontalAdvance(QString::fromUcs4(&character, 1));
+    }
+    return known->second;
+}
+
 bool InputBox::MayWrap(long from, long to) const {
+    // Each line is measured as the sum of its characters' widths, with QScintilla's tab
+    // stops: a line that needs shaping across characters is a little off, which the slack
+    // of the available width takes up.
     const long length = Send(SCI_GETLENGTH);
     from = std::clamp(from, 0L, length);
     to = std::clamp(to, from, length);
     const long start = Send(SCI_POSITIONFROMLINE, Send(SCI_LINEFROMPOSITION, from));
     const long end = Send(SCI_GETLINEENDPOSITION, Send(SCI_LINEFROMPOSITION, to));
+    const std::string_view bytes = Bytes(start, end);
     const double available = AvailableWidth();
     double width = 0.0;
-    for (const char byte : Bytes(start, end)) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (code == '\r' || code == '\n') {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        double advance = -1.0;
+        if (lead == '\r' || lead == '\n') {
             width = 0.0;
+            ++i;
             continue;
         }
-        // Other characters than ASCII are not measured here: they may be wide.
-        if (code >= asciiAdvance_.size() || asciiAdvance_[code] <= 0.0) return true;
-        width += asciiAdvance_[code];
+        if (lead == '\t') {
+            width = (std::floor((width + kTabMinimumPixels) / tabPixels_) + 1.0) * tabPixels_;
+            advance = 0.0;
+            ++i;
+        } else if (lead < 0x80) {
+            advance = asciiAdvance_[lead];
+            ++i;
+        } else {
+            const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+            if (size == 0 || lead > 0xF4 || i + size > bytes.size()) return true;  // not UTF-8
+            char32_t character = lead & (0x7F >> size);
+            for (std::size_t k = 1; k < size; ++k) {
+                const auto next = static_cast<unsigned char>(bytes[i + k]);
+                if ((next & 0xC0) != 0x80) return true;
+                character = (character << 6) | (next & 0x3F);
+            }
+            advance = AdvanceOf(character);
+            i += size;
+        }
+        if (advance < 0.0) return true;
+        width += advance;
         if (width > available) return true;
     }
     return false;

@@ -20,9 +20,11 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 #include <array>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "desktop/platform/window/qsci.h"
@@ -139,6 +141,7 @@ private:
     void ApplyFont();
     void UpdateWrapping(bool wholeText);
     bool MayWrap(long from, long to) const;
+    double AdvanceOf(char32_t character) const;
     double AvailableWidth() const;
 
     int editDepth_ = 0;
@@ -153,8 +156,12 @@ private:
     long pendingInsertAt_ = -1;  // an insertion still to be told to a screen reader
     long pendingInsertLength_ = 0;
     mutable bool characterIndex_ = false;
-    QFont styleFont_;
-    std::array<double, 128> asciiAdvance_{};  // pixels; 0 where a character may be wide
+    // The widths QScintilla gives the characters, in pixels; below 0 for one that it draws
+    // as a wide blob (control characters, invalid bytes) or that is not measured.
+    QFontMetricsF metrics_{QFont()};
+    std::array<double, 128> asciiAdvance_{};
+    mutable std::unordered_map<char32_t, double> advance_;
+    double tabPixels_ = 0.0;
 };
 
 }  // namespace quorvel::window

@@ -779,6 +779,11 @@ private Q_SLOTS:
             << "paste" << numbers + longLine + u'\n' + numbers;
         QTest::newRow("written") << "write" << longLine;
         QTest::newRow("Chinese") << "paste" << QStringLiteral("数据").repeated(30);
+        QTest::newRow("short lines of Chinese and symbols")
+            << "paste" << QStringLiteral("数据\n5 €\n½\u00A0¼\n").repeated(500);
+        QTest::newRow("a long line of Chinese among short ones")
+            << "paste"
+            << QStringLiteral("数据\n").repeated(500) + QStringLiteral("一").repeated(20);
         QTest::newRow("tabs") << "paste" << QStringLiteral("1\t2\t3\t4\t5\t6");
         QTest::newRow("short lines only") << "paste" << numbers;
         QTest::newRow("two short lines joined") << "join" << QStringLiteral("12345678\n12345678");
