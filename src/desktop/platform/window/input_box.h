@@ -16,7 +16,8 @@
 // Wrapping: QScintilla wraps by measuring every line of the document, which costs seconds at a
 // million lines, and forces all of it at once on some caret moves. Lines short enough never
 // wrap, so the box tells QScintilla to wrap only while some line may be too long for its width
-// (no line does in a column of numbers); what is shown is the same either way.
+// (no line does in a column of numbers); what is shown is the same either way. A text whose
+// lines do wrap still pays that price: a million of them keep QScintilla wrapping for seconds.
 #pragma once
 
 #include <QFont>
