@@ -1,32 +1,33 @@
 // Times the calculator window as a person uses it, on the real widgets and the real
 // handlers, at 100,000 and 1,000,000 lines:
+//  - a paste of all lines (LF line breaks, as a Linux clipboard holds them) with Ctrl+V into
+//    the empty box: until the key press has returned with the new count in the label, and
+//    until the repaint after it; then the resident memory of the process holding the lines
+//    (VmRSS, the clipboard emptied again), beside that of the window holding nothing;
 //  - one keystroke at the end of an input box that already holds the lines (a digit that
 //    starts a new last line, or the Backspace that takes it away again): the key press with
 //    the text-changed handler it runs, then with the repaint that follows;
 //  - that handler alone (read the whole box, count the lines, write the count label), and
 //    its read and count on their own;
-//  - a paste of all lines (LF line breaks, as a Linux clipboard holds them) with Ctrl+V into
-//    the empty box, until the key press has returned with the count shown;
 //  - a click of the compute button until the read-outs are filled, against the calculation
 //    alone on the same text as the box gives it.
 // Every timed action is checked (count label, read-out count), so none can be a no-op.
 //
 // Run: build/bench/bench_window [repetitions [lines...]]
 // on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise. Repetitions are those
-// of a click, 9 by default; keystrokes run four times as often, the slow paste about a
-// third as often. Lines are 100000 and 1000000 unless given.
+// of a click, 9 by default; keystrokes run four times as often, the paste about a third as
+// often. Lines are 100000 and 1000000 unless given.
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextDocument>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -81,6 +82,16 @@ std::string Grouped(int value) {
     std::exit(1);
 }
 
+// The resident memory of this process in MB, as the kernel counts it (VmRSS).
+double ResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+    return 0.0;
+}
+
 // Qt's offscreen platform warns each time a fixed-size window is shown; nothing else is
 // dropped.
 void DropSizeHintWarning(QtMsgType type, const QMessageLogContext& context,
@@ -98,9 +109,9 @@ public:
     }
 
     window::Window& Window() const { return *main_->window(); }
-    QPlainTextEdit* Input() const {
-        return static_cast<QPlainTextEdit*>(Window().Control(id::kInputBox));
-    }
+    QWidget* Input() const { return Window().Control(id::kInputBox); }
+    // The lines the box holds, counted as the count label counts them.
+    size_t Lines() const { return text::CountPieces(Window().ReadText(id::kInputBox), "\r\n"); }
     QString Caption(window::ControlId control) const {
         QWidget* widget = Window().Control(control);
         if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
@@ -141,47 +152,87 @@ int main(int argc, char** argv) {
     }
     Bench bench(host);
     window::Window& window = bench.Window();
-    QPlainTextEdit* const input = bench.Input();
+    QWidget* const input = bench.Input();
     QWidget* const computeButton = window.Control(id::kComputeButton);
+    QApplication::processEvents();
+    const double emptyMb = ResidentMb();
 
-    Row keyPress{"keystroke: key press with handler", keystrokes, {}, "< 16 ms at 100,000"};
-    Row keyRepaint{"keystroke: with the repaint after it", keystrokes, {}, ""};
+    Row paste{"paste with Ctrl+V: key press, count shown", pastes, {}, ""};
+    Row pasteRepaint{
+        "paste with Ctrl+V: with the repaint after it", pastes, {}, "<= 1,000 ms at 1,000,000"};
+    Row keyPress{"keystroke: key press with handler", keystrokes, {}, ""};
+    Row keyRepaint{"keystroke: with the repaint after it", keystrokes, {}, "<= 16 ms at 1,000,000"};
     Row handler{"handler alone: read, count, caption", keystrokes, {}, ""};
     Row read{"  read the whole box (CR LF, GBK)", keystrokes, {}, ""};
     Row count{"  count the lines (pieces at CR LF)", keystrokes, {}, ""};
-    Row paste{"paste with Ctrl+V into the empty box", pastes, {}, ""};
     Row click{"compute click, read-outs filled", clicks, {}, ""};
     Row compute{"compute path alone (Calculate)", clicks, {}, ""};
     std::map<int, double> ratio;
+    std::map<int, double> residentMb;
 
     for (const int lines : sizes) {
-        // The lines as the program writes them, ending in a line break.
+        // 1. Paste: all lines on the clipboard, Ctrl+V in the emptied box. The first paste
+        // into the fresh box is the one whose memory counts.
+        const auto fillClipboard = [lines] {
+            std::string clipboard = MakeLines(lines, "\n");
+            clipboard.pop_back();  // a copied block of lines ends with its last value
+            QGuiApplication::clipboard()->setText(
+                QString::fromLatin1(clipboard.data(), static_cast<qsizetype>(clipboard.size())));
+        };
+        fillClipboard();
+        std::vector<double> pressed, withRepaint;
+        for (int r = 0; r < pastes; ++r) {
+            window.WriteText(id::kInputBox, {});
+            QApplication::processEvents();
+            if (!bench.CountShows(0)) Fail("box not emptied", lines);
+            input->setFocus();
+            QApplication::processEvents();
+            const auto start = Clock::now();
+            QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+            const auto keyDone = Clock::now();
+            QApplication::processEvents();
+            const auto painted = Clock::now();
+            if (!bench.CountShows(lines)) Fail("paste gave a wrong count", lines);
+            pressed.push_back(Ms(keyDone - start));
+            withRepaint.push_back(Ms(painted - start));
+            if (r == 0) {
+                QGuiApplication::clipboard()->clear();
+                QApplication::processEvents();
+                residentMb[lines] = ResidentMb();
+                fillClipboard();
+            }
+        }
+        if (bench.Lines() != static_cast<size_t>(lines)) Fail("paste left a wrong text", lines);
+        QGuiApplication::clipboard()->clear();
+        paste.ms[lines] = Median(pressed);
+        pasteRepaint.ms[lines] = Median(withRepaint);
+
+        // 2. Keystrokes: the lines as the program writes them, ending in a line break; a
+        // digit starts line lines+1, Backspace takes it away.
         window.WriteText(id::kInputBox, MakeLines(lines, "\r\n"));
         if (!bench.CountShows(lines)) Fail("count label wrong after the write", lines);
         input->setFocus();
-        input->moveCursor(QTextCursor::End);
+        QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
         QApplication::processEvents();
-
-        // 1. Keystrokes: a digit starts line lines+1, Backspace takes it away.
-        std::vector<double> press, withRepaint;
+        std::vector<double> press, repainted;
         for (int r = 0; r < keystrokes; ++r) {
             const bool digit = r % 2 == 0;
             const auto start = Clock::now();
             QTest::keyClick(input, digit ? Qt::Key_7 : Qt::Key_Backspace);
-            const auto pressed = Clock::now();
+            const auto keyDone = Clock::now();
             QApplication::processEvents();
             const auto painted = Clock::now();
             if (!bench.CountShows(digit ? lines + 1 : lines)) {
                 Fail("count label wrong after a key", lines);
             }
-            press.push_back(Ms(pressed - start));
-            withRepaint.push_back(Ms(painted - start));
+            press.push_back(Ms(keyDone - start));
+            repainted.push_back(Ms(painted - start));
         }
-        if (input->document()->blockCount() != lines + 1) {
+        if (bench.Lines() != static_cast<size_t>(lines)) {
             Fail("keystrokes left the text changed", lines);
         }
         keyPress.ms[lines] = Median(press);
-        keyRepaint.ms[lines] = Median(withRepaint);
+        keyRepaint.ms[lines] = Median(repainted);
 
         // The handler alone, and its read and count on their own.
         std::vector<double> whole, reading, counting;
@@ -223,45 +274,30 @@ int main(int argc, char** argv) {
         compute.ms[lines] = Median(alone);
         ratio[lines] = click.ms[lines] / compute.ms[lines];
 
-        // 2. Paste: all lines on the clipboard, Ctrl+V in the emptied box.
-        std::string clipboard = MakeLines(lines, "\n");
-        clipboard.pop_back();  // a copied block of lines ends with its last value
-        QGuiApplication::clipboard()->setText(
-            QString::fromLatin1(clipboard.data(), static_cast<qsizetype>(clipboard.size())));
-        std::vector<double> pasted;
-        for (int r = 0; r < pastes; ++r) {
-            window.WriteText(id::kInputBox, {});
-            QApplication::processEvents();
-            if (!bench.CountShows(0)) Fail("box not emptied", lines);
-            input->setFocus();
-            pasted.push_back(
-                TimeMs([&] { QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier); }));
-            if (!bench.CountShows(lines) || input->document()->blockCount() != lines) {
-                Fail("paste gave a wrong count", lines);
-            }
-            QApplication::processEvents();
-        }
-        paste.ms[lines] = Median(pasted);
         window.WriteText(id::kInputBox, {});
         QApplication::processEvents();
     }
 
     std::printf(
-        "calculator window on Qt's %s platform, median ms (runs: keystrokes %d, clicks %d, pastes "
+        "calculator window on Qt's %s platform, median ms (runs: pastes %d, keystrokes %d, clicks "
         "%d)\n",
-        qPrintable(QGuiApplication::platformName()), keystrokes, clicks, pastes);
-    std::printf("%-40s %5s", "lines:", "runs");
+        qPrintable(QGuiApplication::platformName()), pastes, keystrokes, clicks);
+    std::printf("%-46s %5s", "lines:", "runs");
     for (const int lines : sizes) std::printf(" %12s", Grouped(lines).c_str());
     std::printf("   target\n");
-    for (const Row* row :
-         {&keyPress, &keyRepaint, &handler, &read, &count, &paste, &click, &compute}) {
-        std::printf("%-40s %5d", row->name, row->runs);
+    for (const Row* row : {&paste, &pasteRepaint, &keyPress, &keyRepaint, &handler, &read, &count,
+                           &click, &compute}) {
+        std::printf("%-46s %5d", row->name, row->runs);
         for (const int lines : sizes) std::printf(" %12.1f", row->ms.at(lines));
         if (*row->target != '\0') std::printf("   %s", row->target);
         std::printf("\n");
     }
-    std::printf("%-40s %5s", "compute click / compute path alone", "");
+    std::printf("%-46s %5s", "compute click / compute path alone", "");
     for (const int lines : sizes) std::printf(" %12.2f", ratio.at(lines));
-    std::printf("   %s\n", "<= 1.5 at 1,000,000");
+    std::printf("   %s\n", "<= 1.2 at 1,000,000");
+    std::printf("%-46s %5s", "resident memory holding the lines, MB", "");
+    for (const int lines : sizes) std::printf(" %12.1f", residentMb.at(lines));
+    std::printf("   %s\n", "<= 150 MB at 1,000,000");
+    std::printf("%-46s %5s %12.1f\n", "resident memory of the empty window, MB", "", emptyMb);
     return 0;
 }

@@ -1,9 +1,9 @@
 // The main window driven as a person drives it: keys and clicks on the real widgets.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -11,6 +11,7 @@
 
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
+#include "desktop/platform/window/input_box.h"
 #include "desktop/ui/main_window.h"
 #include "message_box_watcher.h"
 #include "offscreen_messages.h"
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void countLabel_data();
     void countLabel();
     void pasteCountsThePastedLines();
+    void screenReaderReadsAndSetsTheInput();
     void clearEmptiesEverything();
     void focusOrder();
     void tabInTheInputBoxMovesOn();
@@ -47,7 +49,9 @@ private Q_SLOTS:
 
 private:
     QWidget* Control(window::ControlId control) const { return main_->window()->Control(control); }
-    QPlainTextEdit* Input() const { return qobject_cast<QPlainTextEdit*>(Control(id::kInputBox)); }
+    window::InputBox* Input() const {
+        return qobject_cast<window::InputBox*>(Control(id::kInputBox));
+    }
     QString Text(window::ControlId control) const;
     QStringList ReadOuts() const;
     void Type(const QString& lines);  // "\n" presses Enter
@@ -65,7 +69,7 @@ QString TestMainWindow::Text(window::ControlId control) const {
     if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
     if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
     if (auto* button = qobject_cast<QPushButton*>(widget)) return button->text();
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) return edit->toPlainText();
+    if (auto* edit = qobject_cast<window::InputBox*>(widget)) return edit->PlainText();
     return "<unknown control>";
 }
 
@@ -146,7 +150,7 @@ void TestMainWindow::controlTable_data() {
     row("编辑框_变异系数", id::kCvBox, "QLineEdit", {176, 104, 93, 24}, "", "变异系数(CV)");
     row("编辑框_平均数", id::kMeanBox, "QLineEdit", {176, 41, 93, 24}, "", "平均数");
     row("编辑框_计算总数", id::kCountBox, "QLineEdit", {176, 10, 93, 24}, "", "计算总数");
-    row("编辑框1", id::kInputBox, "QPlainTextEdit", {3, 6, 84, 170}, "", "待计算数据");
+    row("编辑框1", id::kInputBox, "quorvel::window::InputBox", {3, 6, 84, 170}, "", "待计算数据");
     row("按钮_计算", id::kComputeButton, "QPushButton", {183, 136, 88, 40}, "计 算");
 }
 
@@ -211,13 +215,13 @@ void TestMainWindow::compute() {
     QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：%1 个").arg(label));
     Click(id::kComputeButton);
     QCOMPARE(ReadOuts(), readOuts);
-    QCOMPARE(Input()->toPlainText(), typed);  // the input is left as it was
+    QCOMPARE(Input()->PlainText(), typed);  // the input is left as it was
 }
 
 void TestMainWindow::emptyInputIsRefusedWithAMessage() {
     Type("3\n4\n5");
     Click(id::kComputeButton);
-    Input()->selectAll();
+    Input()->SelectAll();
     QTest::keyClick(Input(), Qt::Key_Delete);
     QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：0 个"));
 
@@ -238,7 +242,7 @@ void TestMainWindow::emptyInputIsRefusedWithAMessage() {
 void TestMainWindow::secondComputationOverwritesTheFirst() {
     Type("3\n4\n5");
     Click(id::kComputeButton);
-    Input()->selectAll();
+    Input()->SelectAll();
     Type("5\n5");
     Click(id::kComputeButton);
     QCOMPARE(ReadOuts(), (QStringList{"2", "5", "0", "0"}));
@@ -281,12 +285,28 @@ void TestMainWindow::pasteCountsThePastedLines() {
     QCOMPARE(ReadOuts(), (QStringList{"4", "2.5", "1.291", "0.5163977794943222"}));
 }
 
+void TestMainWindow::screenReaderReadsAndSetsTheInput() {
+    QAccessibleInterface* input = QAccessible::queryAccessibleInterface(Input());
+    QVERIFY(input);
+    QCOMPARE(input->text(QAccessible::Name), QStringLiteral("待计算数据"));
+    QVERIFY(input->textInterface());
+    QVERIFY(input->editableTextInterface());
+    // Setting the whole text, as a screen reader's "set text contents" does.
+    input->editableTextInterface()->replaceText(0, input->textInterface()->characterCount(),
+                                                QStringLiteral("3\n4\n5"));
+    QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：3 个"));
+    QCOMPARE(input->textInterface()->text(0, input->textInterface()->characterCount()),
+             QStringLiteral("3\r\n4\r\n5"));
+    Click(id::kComputeButton);
+    QCOMPARE(ReadOuts(), (QStringList{"3", "4", "1", "0.25"}));
+}
+
 void TestMainWindow::clearEmptiesEverything() {
     Type("1\n2\n3\n4");
     Click(id::kComputeButton);
     QCOMPARE(ReadOuts().first(), QString("4"));
     Click(id::kClearButton);
-    QCOMPARE(Input()->toPlainText(), QString());
+    QCOMPARE(Input()->PlainText(), QString());
     QCOMPARE(ReadOuts(), (QStringList{"", "", "", ""}));
     QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：0 个"));
     Click(id::kClearButton);  // again, with everything empty
@@ -312,7 +332,7 @@ void TestMainWindow::tabInTheInputBoxMovesOn() {
     Type("12");
     QTest::keyClick(Input(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), Control(id::kCountBox));
-    QCOMPARE(Input()->toPlainText(), QString("12"));
+    QCOMPARE(Input()->PlainText(), QString("12"));
 }
 
 void TestMainWindow::enterOnlyInTheInputBox() {
@@ -323,7 +343,7 @@ void TestMainWindow::enterOnlyInTheInputBox() {
         QCOMPARE(QApplication::focusWidget(), Control(control));
     }
     QCOMPARE(ReadOuts(), (QStringList{"", "", "", ""}));  // nothing was clicked
-    QCOMPARE(Input()->toPlainText(), QString("3\n4\n5"));
+    QCOMPARE(Input()->PlainText(), QString("3\n4\n5"));
     QCOMPARE(main_->window()->ReadText(id::kInputBox), std::string("3\r\n4\r\n5"));
 }
 

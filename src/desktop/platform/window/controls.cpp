@@ -1,7 +1,7 @@
 // Making the controls. Labels are plain text on the button-face colour; the edit boxes are
 // black on white whatever the style says, read-only ones included; push buttons share one
 // font of a given pixel height and are never default buttons. Labels and edit boxes keep
-// the application's default font.
+// the application's default font. The input box is the layer's own (input_box.h).
 #include "desktop/platform/window/controls.h"
 
 #include <QApplication>
@@ -9,10 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextOption>
 
+#include "core/platform/codepage/codepage.h"
+#include "desktop/platform/window/input_box.h"
 #include "desktop/platform/window/qt_text.h"
 
 namespace quorvel::window::detail {
@@ -78,16 +78,13 @@ QWidget* CreatePushButton(const ControlDefinition& definition, int fontPixelHeig
 }
 
 QWidget* CreateInputBox(const ControlDefinition& definition, QWidget* parent) {
-    auto* box = new QPlainTextEdit(parent);
+    // Wraps long lines at its width and has no scroll bars (see input_box.h); the form moves
+    // the focus on Tab, so no tab is ever typed.
+    auto* box = new InputBox(parent);
     box->setFocusPolicy(Qt::StrongFocus);
-    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->setTabChangesFocus(true);  // the form moves the focus itself; never type a tab
     box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     PaintBlackOnWhite(box);
-    box->setPlainText(QStringFromUtf8(definition.text));
+    box->WriteText(codepage::GbkFromUtf8(definition.text));
     return box;
 }
 

@@ -2,9 +2,9 @@
 //
 // Events. Qt signals of the controls are connected only after every control exists and
 // its starting text is set, and Raise drops everything until FinishBuilding, so nothing
-// runs while the window is built. A program write blocks the control's own signals and
-// then raises TextChanged once by hand; a user's edit reaches the handler through Qt's
-// textChanged, once per change.
+// runs while the window is built. A program write blocks the control's own signals (the
+// input box raises none for it) and then raises TextChanged once by hand; a user's edit
+// reaches the handler through the control's own signal, once per change.
 //
 // Keys. The form filters the key presses of every control before the control sees them:
 // Tab and Shift+Tab walk the focus order, Enter breaks the line in the input box and does
@@ -24,14 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QTextCursor>
 
 #include "desktop/platform/window/app_icon.h"
 #include "desktop/platform/window/controls.h"
+#include "desktop/platform/window/input_box.h"
 #include "desktop/platform/window/qt_text.h"
 
 namespace quorvel::window::detail {
@@ -101,8 +100,8 @@ Form::Form(const WindowDefinition& definition, std::vector<Binding> bindings)
                         [this, id] { Raise(id, Event::Clicked); });
                 break;
             case ControlKind::InputBox:
-                connect(static_cast<QPlainTextEdit*>(entry.widget), &QPlainTextEdit::textChanged,
-                        this, [this, id] { Raise(id, Event::TextChanged); });
+                connect(static_cast<InputBox*>(entry.widget), &InputBox::TextEdited, this,
+                        [this, id] { Raise(id, Event::TextChanged); });
                 break;
             case ControlKind::ReadOutBox:
                 connect(static_cast<QLineEdit*>(entry.widget), &QLineEdit::textChanged, this,
@@ -155,8 +154,7 @@ Text Form::ReadText(ControlId id) const {
         case ControlKind::PushButton:
             return TextFromQString(
                 TextOfButtonCaption(static_cast<const QPushButton*>(entry->widget)->text()));
-        case ControlKind::InputBox:
-            return TextFromDocument(*static_cast<const QPlainTextEdit*>(entry->widget)->document());
+        case ControlKind::InputBox: return static_cast<const InputBox*>(entry->widget)->ReadText();
         case ControlKind::ReadOutBox:
             return TextFromQString(static_cast<const QLineEdit*>(entry->widget)->text());
     }
@@ -174,17 +172,12 @@ void Form::WriteText(ControlId id, const Text& text) {
         case ControlKind::PushButton:
             static_cast<QPushButton*>(entry->widget)->setText(ButtonCaption(QStringFromText(text)));
             return;
-        case ControlKind::InputBox: {
-            auto* box = static_cast<QPlainTextEdit*>(entry->widget);
-            {
-                // setPlainText takes CR LF, a lone LF and a lone CR all as line breaks.
-                const QSignalBlocker quiet(box);
-                box->setPlainText(QStringFromText(text));
-                box->moveCursor(QTextCursor::Start);
-            }
+        case ControlKind::InputBox:
+            // CR LF, a lone LF and a lone CR are all line breaks; the box itself raises
+            // nothing for a program's write.
+            static_cast<InputBox*>(entry->widget)->WriteText(text);
             Raise(control, Event::TextChanged);
             return;
-        }
         case ControlKind::ReadOutBox: {
             auto* box = static_cast<QLineEdit*>(entry->widget);
             {
@@ -276,8 +269,8 @@ bool Form::HandleKey(QObject* target, const QKeyEvent& key) {
             // Enter moves no focus, so elsewhere the key simply ends here.
             for (const Entry& entry : controls_) {
                 if (entry.widget == target && entry.kind == ControlKind::InputBox) {
-                    auto* box = static_cast<QPlainTextEdit*>(entry.widget);
-                    if (!box->isReadOnly()) InsertLineBreak(box);
+                    auto* box = static_cast<InputBox*>(entry.widget);
+                    if (!box->IsReadOnly()) box->InsertLineBreak();
                     return true;
                 }
             }
@@ -289,16 +282,6 @@ bool Form::HandleKey(QObject* target, const QKeyEvent& key) {
             return true;
         default: return false;
     }
-}
-
-void Form::InsertLineBreak(QPlainTextEdit* box) {
-    // What the box does with Enter, as one edit. Qt 6.4's own handler first rewrites the
-    // format of an empty line (a no-op for plain text) as an edit of its own, so Enter on
-    // an empty line would report two text changes instead of one.
-    QTextCursor cursor = box->textCursor();
-    cursor.insertBlock();
-    box->setTextCursor(cursor);
-    box->ensureCursorVisible();
 }
 
 void Form::MoveFocus(bool forward) {

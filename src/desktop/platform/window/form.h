@@ -11,7 +11,6 @@
 #include "desktop/platform/window/window.h"
 
 class QKeyEvent;
-class QPlainTextEdit;
 
 namespace quorvel::window::detail {
 
@@ -60,7 +59,6 @@ private:
     bool HandleKey(QObject* target, const QKeyEvent& key);
     void MoveFocus(bool forward);
     bool CanTakeFocus(const QWidget* control) const;
-    static void InsertLineBreak(QPlainTextEdit* box);
     void FitOuterSize();
     void MarkClosed();
 

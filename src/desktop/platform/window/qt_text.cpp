@@ -1,11 +1,10 @@
-// Conversions between Texts (GBK) and Qt strings (UTF-16), and the reading of a document as
-// one Text with CR LF line breaks. Reading a box of a million lines has to stay close to the
-// cost of copying the document's text out, so the copy is converted in a single pass that
-// writes the line breaks as it goes.
+// Conversions between Texts (GBK) and Qt strings (UTF-16), and between Texts and the input
+// box's UTF-8. Reading a box of a million lines has to stay close to the cost of copying
+// its bytes, so an all-ASCII text is copied as it is, and only the runs of other
+// characters go through the code page.
 #include "desktop/platform/window/qt_text.h"
 
-#include <QTextDocument>
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/platform/codepage/codepage.h"
@@ -14,16 +13,20 @@ namespace quorvel::window::detail {
 
 namespace {
 
-// Paragraph ends, Shift+Enter's line separator, and the frame markers that toPlainText
-// also turns into line breaks (a plain-text document holds none, but they would be ones).
-bool IsLineBreak(char16_t unit) {
-    return unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator || unit == 0xFDD0 ||
-           unit == 0xFDD1;
-}
+constexpr char16_t kLineSeparator = 0x2028;
+constexpr char16_t kParagraphSeparator = 0x2029;
+constexpr char16_t kByteOrderMark = 0xFEFF;
+constexpr char16_t kNoBreakSpace = 0x00A0;
 
 std::u16string_view Utf16View(const QString& text) {
     const QStringView view(text);
     return {view.utf16(), static_cast<std::size_t>(view.size())};
+}
+
+// U+2028 and U+2029 in UTF-8: E2 80 A8 and E2 80 A9.
+bool IsUtf8Separator(std::string_view utf8, std::size_t at) {
+    return at + 2 < utf8.size() && utf8[at] == '\xE2' && utf8[at + 1] == '\x80' &&
+           (utf8[at + 2] == '\xA8' || utf8[at + 2] == '\xA9');
 }
 
 }  // namespace
@@ -43,60 +46,123 @@ Text TextFromQString(const QString& text) {
     return codepage::GbkFromUtf16(Utf16View(text));
 }
 
-Text TextFromDocument(const QTextDocument& document) {
-    // toRawText is the document's text as stored: paragraphs separated by U+2029, no
-    // clean-up pass over it: the loop below does what toPlainText would clean up.
-    const QString raw = document.toRawText();
-    const QStringView view(raw);
+QString NormalizePastedText(const QString& text) {
+    const QStringView view(text);
     const char16_t* const units = view.utf16();
     const auto count = static_cast<std::size_t>(view.size());
-    if (count == 0) return {};
+    const std::size_t start = count > 0 && units[0] == kByteOrderMark ? 1 : 0;
 
-    // One pass: ASCII is copied byte for byte, each line break becomes CR LF, and every
-    // run of other characters goes through the code page in one call. Each code unit
-    // gives at most two bytes, so room for that is reserved; only a run the converter
-    // spells out in more outgrows it. The room is taken into use a slice at a time, so
-    // that no page is touched beyond the bytes written: a fresh page costs far more than
-    // writing it, and ASCII, the usual content, needs only half the room.
-    constexpr std::size_t kSliceUnits = 16384;
-    Text text;
-    text.reserve(2 * count);
-    std::size_t used = 0;
-    std::size_t i = 0;
-    while (i < count) {
-        const std::size_t sliceEnd = std::min(count, i + kSliceUnits);
-        text.resize(used + 2 * (sliceEnd - i));
-        while (i < sliceEnd) {
-            const char16_t unit = units[i];
-            if (unit < 0x80) {
-                text[used++] = static_cast<char>(unit);
-                ++i;
-            } else if (IsLineBreak(unit)) {
-                text[used++] = '\r';
-                text[used++] = '\n';
-                ++i;
-            } else if (unit == QChar::Nbsp) {  // as toPlainText gives it
-                text[used++] = ' ';
+    // Counted first, so that the result is allocated once at its size: a million pasted
+    // lines are some twenty megabytes, and every fresh page of memory costs.
+    std::size_t grown = 0;
+    for (std::size_t i = start; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit == u'\r') {
+            if (i + 1 < count && units[i + 1] == u'\n') {
                 ++i;
             } else {
-                // A run is converted whole, even where it goes on past the slice.
-                std::size_t end = i + 1;
-                while (end < count && units[end] >= 0x80 && !IsLineBreak(units[end]) &&
-                       units[end] != QChar::Nbsp) {
-                    ++end;
-                }
-                const std::string run = codepage::GbkFromUtf16({units + i, end - i});
-                const std::size_t needed =
-                    used + run.size() + (end < sliceEnd ? 2 * (sliceEnd - end) : 0);
-                if (needed > text.size()) text.resize(needed);
-                std::memcpy(text.data() + used, run.data(), run.size());
-                used += run.size();
-                i = end;
+                ++grown;
             }
+        } else if (unit == u'\n' || unit == kLineSeparator || unit == kParagraphSeparator) {
+            ++grown;
         }
-        text.resize(used);
+    }
+
+    QString result(static_cast<qsizetype>(count - start + grown), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(result.data());
+    for (std::size_t i = start; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit == u'\r' || unit == u'\n' || unit == kLineSeparator ||
+            unit == kParagraphSeparator) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+            if (unit == u'\r' && i + 1 < count && units[i + 1] == u'\n') ++i;
+        } else {
+            *out++ = unit == kNoBreakSpace ? u' ' : unit;
+        }
+    }
+    return result;
+}
+
+std::string Utf8WithCrLfLineBreaks(std::string_view utf8) {
+    std::size_t grown = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char byte = utf8[i];
+        if (byte == '\r') {
+            if (i + 1 < utf8.size() && utf8[i + 1] == '\n') {
+                ++i;
+            } else {
+                ++grown;
+            }
+        } else if (byte == '\n') {
+            ++grown;
+        }
+    }
+    std::string result;
+    result.reserve(utf8.size() + grown);
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char byte = utf8[i];
+        if (byte == '\r' || byte == '\n') {
+            result += "\r\n";
+            if (byte == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+        } else if (IsUtf8Separator(utf8, i)) {
+            result += "\r\n";  // three bytes become two: the room reserved is enough
+            i += 2;
+        } else {
+            result += byte;
+        }
+    }
+    return result;
+}
+
+std::string InputBoxUtf8FromText(const Text& text) {
+    if (IsAscii(text)) return Utf8WithCrLfLineBreaks(text);
+    return Utf8WithCrLfLineBreaks(codepage::Utf8FromGbk(text));
+}
+
+Text TextFromInputBoxUtf8(std::string_view utf8) {
+    if (IsAscii(utf8)) return Text(utf8);
+    // GBK never takes more bytes than UTF-8 for the same characters, and a character GBK
+    // lacks (two to four bytes in UTF-8) becomes the one byte '?'.
+    Text text;
+    text.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            text += utf8[i++];
+            continue;
+        }
+        // A run of other characters, up to the next ASCII byte or no-break space (C2 A0:
+        // C2 only ever starts a character, so the pair is found on a character boundary).
+        std::size_t end = i;
+        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80 &&
+               !(utf8[end] == '\xC2' && end + 1 < utf8.size() && utf8[end + 1] == '\xA0')) {
+            ++end;
+        }
+        if (end > i) {
+            text += codepage::GbkFromUtf8(utf8.substr(i, end - i));
+            i = end;
+        } else {
+            text += ' ';  // a no-break space reads as a space
+            i += 2;
+        }
     }
     return text;
+}
+
+bool IsAscii(std::string_view bytes) {
+    // Eight bytes at a time: the compiler turns the loop into vector instructions, and a
+    // million lines are checked in about a millisecond.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        seen |= word;
+    }
+    for (; i < bytes.size(); ++i) seen |= static_cast<unsigned char>(bytes[i]);
+    return (seen & kHighBits) == 0;
 }
 
 }  // namespace quorvel::window::detail

@@ -1,14 +1,14 @@
 // Texts across the border between the program and Qt: the program's Texts are GBK bytes,
-// Qt's strings are UTF-16, and the definitions of windows are written in UTF-8. Every
-// conversion of the window layer goes through here; the code page itself is codepage's.
+// Qt's strings are UTF-16, the input box holds UTF-8, and the definitions of windows are
+// written in UTF-8. Every conversion of the window layer goes through here; the code page
+// itself is codepage's.
 #pragma once
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 #include "desktop/platform/window/window.h"
-
-class QTextDocument;
 
 namespace quorvel::window::detail {
 
@@ -16,9 +16,26 @@ QString QStringFromText(const Text& text);
 QString QStringFromUtf8(std::string_view utf8);
 Text TextFromQString(const QString& text);
 
-// The whole content of a plain-text document with every line break as CR LF: the end of
-// each paragraph and each line separator (Shift+Enter) count, wrapping on screen does not.
-// A no-break space reads as a space, as QTextDocument::toPlainText has it.
-Text TextFromDocument(const QTextDocument& document);
+// Text from outside, as a paste or a drop brings it into the input box: every line ends in
+// CR LF, whether it ended in LF, a lone CR, CR LF, U+2028 or U+2029 (Linux programs copy
+// lines with LF, the platform's line break, so a pasted LF starts a new line); a byte-order
+// mark at the very start is dropped; a no-break space becomes a space. Every paste and drop
+// of the window layer goes through this one function, so that the rule lives in one place
+// until the core's own rule for text from outside takes its place.
+QString NormalizePastedText(const QString& text);
+
+// The input box's text as UTF-8 with every line break as CR LF, the only line break the box
+// holds: CR LF stays, a lone LF or CR becomes CR LF, and so do U+2028 and U+2029.
+std::string Utf8WithCrLfLineBreaks(std::string_view utf8);
+// A Text written into the input box: GBK to UTF-8, line breaks as above.
+std::string InputBoxUtf8FromText(const Text& text);
+
+// The whole content of the input box, UTF-8 with CR LF line breaks, as the program reads
+// it: GBK, with a no-break space read as a space. Text that is all ASCII is already what
+// the program reads and is copied as it is.
+Text TextFromInputBoxUtf8(std::string_view utf8);
+
+// Whether every byte is below 0x80.
+bool IsAscii(std::string_view bytes);
 
 }  // namespace quorvel::window::detail

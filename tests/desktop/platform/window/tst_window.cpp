@@ -1,27 +1,32 @@
 // The window layer driven through real widgets: a small window with controls of every kind
 // and handlers that record what reaches them. Keys go through the window like a user's
 // (QTest on the QWindow), so the form's key filter sees them as it would in use.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/platform/codepage/codepage.h"
 #include "desktop/platform/window/application.h"
+#include "desktop/platform/window/input_box.h"
+#include "desktop/platform/window/qt_text.h"
 #include "desktop/platform/window/window.h"
 #include "offscreen_messages.h"
 
@@ -30,10 +35,12 @@ using quorvel::window::BuildWindow;
 using quorvel::window::ControlId;
 using quorvel::window::ControlKind;
 using quorvel::window::Event;
+using quorvel::window::InputBox;
 using quorvel::window::LabelLayout;
 using quorvel::window::Text;
 using quorvel::window::Window;
 using quorvel::window::WindowDefinition;
+namespace detail = quorvel::window::detail;
 
 namespace {
 
@@ -66,7 +73,8 @@ const WindowDefinition& TestDefinition() {
             {"编辑框_乙", kReadOutB, ControlKind::ReadOutBox, 176, 41, 93, 24, ""},
             {"编辑框_甲", kReadOutA, ControlKind::ReadOutBox, 176, 10, 93, 24, "",
              LabelLayout::RightAlignedSingleLine, "读数甲"},
-            {"编辑框1", kInput, ControlKind::InputBox, 3, 6, 84, 170, ""},
+            {"编辑框1", kInput, ControlKind::InputBox, 3, 6, 84, 170, "",
+             LabelLayout::RightAlignedSingleLine, "待计算数据"},
             {"按钮_计算", kCompute, ControlKind::PushButton, 183, 136, 88, 40, "计 算"},
         }};
     return definition;
@@ -169,7 +177,7 @@ private:
     }
 
     QWidget* Widget(ControlId id) const { return window_->Control(id); }
-    QPlainTextEdit* Input() const { return qobject_cast<QPlainTextEdit*>(Widget(kInput)); }
+    InputBox* Input() const { return qobject_cast<InputBox*>(Widget(kInput)); }
 
     // A key pressed as the user would: through the window to whatever has the focus.
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -342,8 +350,18 @@ private Q_SLOTS:
                                   << QByteArray("1\r\n2\r\n3\r\n4");
         QTest::newRow("CR LF lines")
             << QStringLiteral("1\r\n2\r\n3\r\n") << QString() << QByteArray("1\r\n2\r\n3\r\n");
-        // Qt's text cursor takes a lone CR as a paragraph break as well.
+        // A lone CR ends a line as well, as do the Unicode line and paragraph separators.
         QTest::newRow("lone CR") << QStringLiteral("1\r2") << QString() << QByteArray("1\r\n2");
+        QTest::newRow("LF, lone CR and CR LF mixed")
+            << QStringLiteral("1\n2\r3\r\n4\r\r") << QString()
+            << QByteArray("1\r\n2\r\n3\r\n4\r\n\r\n");
+        QTest::newRow("U+2028 and U+2029")
+            << QStringLiteral("1\u20282\u20293") << QString() << QByteArray("1\r\n2\r\n3");
+        // A byte-order mark is dropped at the start only; inside, GBK has no such character.
+        QTest::newRow("byte-order mark at the start")
+            << QStringLiteral("\uFEFF5\n6\uFEFF") << QString() << QByteArray("5\r\n6?");
+        QTest::newRow("no-break space")
+            << QStringLiteral("1\u00A02\n\u00A0") << QString() << QByteArray("1 2\r\n ");
         QTest::newRow("rich text pastes as plain")
             << QStringLiteral("5\n6") << QStringLiteral("<b>5</b><br><i>6</i><table><tr><td>x")
             << QByteArray("5\r\n6");
@@ -366,6 +384,73 @@ private Q_SLOTS:
         Press(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(LogText(rec_->log), QStringLiteral("changed:input"));
         QCOMPARE(Bytes(rec_->inputSeen.at(0)), expected);
+    }
+
+    // A drop takes the same road as a paste, also one that carries a file's URL.
+    void dropInsertsTextOnce_data() {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("lines") << QStringLiteral("7\r8\n9\u2029") << QString()
+                               << QByteArray("7\r\n8\r\n9\r\n");
+        QTest::newRow("a file's URL") << QString() << QStringLiteral("file:///tmp/data.txt")
+                                      << QByteArray("file:///tmp/data.txt");
+    }
+
+    void dropInsertsTextOnce() {
+        QFETCH(QString, plain);
+        QFETCH(QString, url);
+        QFETCH(QByteArray, expected);
+        QVERIFY(OpenActive());
+        QMimeData mime;
+        if (!plain.isEmpty()) mime.setText(plain);
+        if (!url.isEmpty()) mime.setUrls({QUrl(url)});
+        rec_->log.clear();
+        rec_->inputSeen.clear();
+        QWidget* target = Input()->viewport();
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(LogText(rec_->log), QStringLiteral("changed:input"));
+        QCOMPARE(Bytes(rec_->inputSeen.at(0)), expected);
+    }
+
+    void inputMethodCommitIsOneChange() {
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        window_->WriteText(kInput, "1");
+        Press(Qt::Key_End);
+        rec_->log.clear();
+        rec_->inputSeen.clear();
+        // Text still being composed is no change of the user's; its commit is one.
+        for (const char* preedit : {"s", "sh", "shu"}) {
+            QInputMethodEvent composing(QString::fromLatin1(preedit), {});
+            QCoreApplication::sendEvent(Input(), &composing);
+        }
+        QCOMPARE(LogText(rec_->log), QString());
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("数据"));
+        QCoreApplication::sendEvent(Input(), &commit);
+        QCOMPARE(LogText(rec_->log), QStringLiteral("changed:input"));
+        QCOMPARE(Bytes(rec_->inputSeen.at(0)), Bytes(Gbk("1数据")));
+        // A committed line break is the box's line break.
+        QInputMethodEvent lines;
+        lines.setCommitString(QStringLiteral("\n2\r3"));
+        QCoreApplication::sendEvent(Input(), &lines);
+        QCOMPARE(rec_->log.size(), std::size_t{2});
+        QCOMPARE(Bytes(window_->ReadText(kInput)), Bytes(Gbk("1数据\r\n2\r\n3")));
+        // An input method asks about the caret's line only.
+        QInputMethodQueryEvent query(Qt::ImSurroundingText | Qt::ImCursorPosition);
+        QCoreApplication::sendEvent(Input(), &query);
+        QCOMPARE(query.value(Qt::ImSurroundingText).toString(), QStringLiteral("3"));
+        QCOMPARE(query.value(Qt::ImCursorPosition).toInt(), 1);
     }
 
     // --- Reading text ---------------------------------------------------------------------
@@ -434,7 +519,7 @@ private Q_SLOTS:
 
     void userTextOutsideGbkReadsAsQuestionMark() {
         QVERIFY(OpenActive());
-        Input()->insertPlainText(QStringLiteral("a\u00A0b\U0001F600c"));
+        Input()->InsertText(QStringLiteral("a\u00A0b\U0001F600c"));
         // A no-break space reads as a space; a character GBK lacks becomes '?'.
         QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray("a b?c"));
     }
@@ -443,19 +528,298 @@ private Q_SLOTS:
         QVERIFY(OpenActive());
         // Surrogate pairs at odd positions, so that long texts read a stretch at a time
         // must not part a pair where a stretch ends: each pair is one character, one '?'.
-        Input()->insertPlainText("7" + QStringLiteral("\U0001F600").repeated(40000) +
-                                 QStringLiteral("\n\u6570\u00A0").repeated(20000));
+        Input()->InsertText("7" + QStringLiteral("\U0001F600").repeated(40000) +
+                            QStringLiteral("\n\u6570\u00A0").repeated(20000));
         QCOMPARE(Bytes(window_->ReadText(kInput)),
                  "7" + QByteArray(40000, '?') + ("\r\n" + Bytes(Gbk("数")) + " ").repeated(20000));
+    }
+
+    void undoAndRedo() {
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        for (const Qt::Key key : {Qt::Key_1, Qt::Key_2}) Press(key);
+        Press(Qt::Key_Backspace);
+        rec_->log.clear();
+        rec_->inputSeen.clear();
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        Press(Qt::Key_Y, Qt::ControlModifier);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QByteArrayList seen;
+        for (const Text& text : rec_->inputSeen) seen << Bytes(text);
+        QCOMPARE(seen, (QByteArrayList{"12", "1", "12", "1"}));
+        // A program's write starts a new history: there is nothing to undo after it.
+        window_->WriteText(kInput, "5");
+        rec_->log.clear();
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(LogText(rec_->log), QString());
+        QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray("5"));
+    }
+
+    void standardKeysEdit_data() {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<QByteArray>("expected");
+        const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
+        const auto shift = [](Qt::Key key) { return QKeyCombination(Qt::ShiftModifier, key); };
+        const auto plain = [](Qt::Key key) { return QKeyCombination(key); };
+        QTest::newRow("select all, delete")
+            << QByteArray("1\r\n2") << QList{ctrl(Qt::Key_A), plain(Qt::Key_Delete)}
+            << QByteArray();
+        QTest::newRow("cut all, paste twice")
+            << QByteArray("1\r\n2")
+            << QList{ctrl(Qt::Key_A), ctrl(Qt::Key_X), ctrl(Qt::Key_V), ctrl(Qt::Key_V)}
+            << QByteArray("1\r\n21\r\n2");
+        QTest::newRow("copy the last line, paste it at the start")
+            << QByteArray("12\r\n34")
+            << QList{ctrl(Qt::Key_End), shift(Qt::Key_Home), ctrl(Qt::Key_C), ctrl(Qt::Key_Home),
+                     ctrl(Qt::Key_V)}
+            << QByteArray("3412\r\n34");
+        QTest::newRow("Ctrl+Backspace takes a word")
+            << QByteArray("12 34") << QList{ctrl(Qt::Key_End), ctrl(Qt::Key_Backspace)}
+            << QByteArray("12 ");
+        QTest::newRow("Backspace at a line's start joins the lines")
+            << QByteArray("12\r\n34")
+            << QList{ctrl(Qt::Key_End), plain(Qt::Key_Home), plain(Qt::Key_Backspace)}
+            << QByteArray("1234");
+        QTest::newRow("Delete at a line's end joins the lines")
+            << QByteArray("12\r\n34") << QList{plain(Qt::Key_End), plain(Qt::Key_Delete)}
+            << QByteArray("1234");
+        QTest::newRow("Shift+Left selects, typing replaces")
+            << QByteArray("123") << QList{plain(Qt::Key_End), shift(Qt::Key_Left), plain(Qt::Key_9)}
+            << QByteArray("129");
+        QTest::newRow("Down and Up keep to the lines")
+            << QByteArray("1\r\n2\r\n3")
+            << QList{plain(Qt::Key_Down), plain(Qt::Key_Down), plain(Qt::Key_Up), plain(Qt::Key_8)}
+            << QByteArray("1\r\n82\r\n3");
+        QTest::newRow("Ctrl with a letter types nothing")
+            << QByteArray("1") << QList{ctrl(Qt::Key_B), ctrl(Qt::Key_L), ctrl(Qt::Key_T)}
+            << QByteArray("1");
+    }
+
+    void standardKeysEdit() {
+        QFETCH(QByteArray, written);
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(QByteArray, expected);
+        QVERIFY(OpenActive());
+        window_->WriteText(kInput, written.toStdString());
+        Focus(kInput);
+        for (const QKeyCombination key : keys) Press(key.key(), key.keyboardModifiers());
+        QCOMPARE(Bytes(window_->ReadText(kInput)), expected);
+    }
+
+    void typedCharactersBeyondTheBmp() {
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        rec_->log.clear();
+        for (const QString& typed :
+             {QStringLiteral("a"), QStringLiteral("\U0001F600"), QStringLiteral("b")}) {
+            QTest::sendKeyEvent(QTest::Click, Input(), Qt::Key_unknown, typed, Qt::NoModifier);
+        }
+        QCOMPARE(rec_->log.size(), std::size_t{3});
+        QCOMPARE(Input()->PlainText(), QStringLiteral("a\U0001F600b"));
+        QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray("a?b"));
+    }
+
+    void selectionShowsOnlyWithFocus() {
+        QVERIFY(OpenActive());
+        window_->WriteText(kInput, "12\r\n34");
+        Focus(kInput);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(Input()->HasSelection());
+        QVERIFY(Input()->SelectionShown());
+        Press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Widget(kReadOutA));
+        QVERIFY(Input()->HasSelection());  // kept, only not shown
+        QVERIFY(!Input()->SelectionShown());
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), Widget(kInput));
+        QVERIFY(Input()->SelectionShown());
+    }
+
+    void caretLineStaysInView_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<int>("line");
+        QTest::newRow("Ctrl+End") << Qt::Key_End << 499;
+        QTest::newRow("Ctrl+Home") << Qt::Key_Home << 0;
+    }
+
+    void caretLineStaysInView() {
+        QFETCH(Qt::Key, key);
+        QFETCH(int, line);
+        QVERIFY(OpenActive());
+        Text lines;
+        for (int i = 0; i < 500; ++i) lines += std::to_string(i) + "\r\n";
+        lines.pop_back();
+        lines.pop_back();
+        window_->WriteText(kInput, lines);
+        Focus(kInput);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Press(key, Qt::ControlModifier);
+        const QRect caret = Input()->CharacterRect(Input()->CaretOffset());
+        const QRect box(Input()->viewport()->mapToGlobal(QPoint(0, 0)),
+                        Input()->viewport()->size());
+        QVERIFY2(box.contains(caret.center()), "the caret's line should be in view");
+        QCOMPARE(Input()->TextRange(Input()->CaretOffset() - (line == 0 ? 0 : 3),
+                                    Input()->CaretOffset() + (line == 0 ? 1 : 0)),
+                 QString::number(line).left(line == 0 ? 1 : 3));
+    }
+
+    void contextMenuHasTheEditEntries() {
+        QVERIFY(OpenActive());
+        window_->WriteText(kInput, "12");
+        Focus(kInput);
+        std::unique_ptr<QMenu> menu(Input()->CreateContextMenu());
+        QStringList names;
+        QList<bool> enabled;
+        for (QAction* action : menu->actions()) {
+            names << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+            if (!action->isSeparator()) enabled << action->isEnabled();
+        }
+        QCOMPARE(names, (QStringList{"edit-undo", "edit-redo", "|", "edit-cut", "edit-copy",
+                                     "edit-paste", "edit-delete", "|", "select-all"}));
+        QApplication::clipboard()->clear();
+        // Nothing to undo after a program's write, nothing selected, nothing to paste.
+        QCOMPARE(enabled, (QList<bool>{false, false, false, false, false, false, true}));
+        const auto find = [&menu](const char* name) {
+            return menu->findChild<QAction*>(QString::fromLatin1(name));
+        };
+        QCOMPARE(find("edit-undo")->text().section(u'\t', 0, 0),
+                 QCoreApplication::translate("QWidgetTextControl", "&Undo"));
+        QCOMPARE(find("edit-delete")->text(),
+                 QCoreApplication::translate("QWidgetTextControl", "Delete"));
+        rec_->log.clear();
+        find("select-all")->trigger();
+        QCOMPARE(LogText(rec_->log), QString());
+        std::unique_ptr<QMenu> second(Input()->CreateContextMenu());
+        QAction* remove = second->findChild<QAction*>(QStringLiteral("edit-delete"));
+        QVERIFY(remove->isEnabled());
+        remove->trigger();
+        QCOMPARE(LogText(rec_->log), QStringLiteral("changed:input"));
+        QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray());
+        std::unique_ptr<QMenu> third(Input()->CreateContextMenu());
+        QAction* undo = third->findChild<QAction*>(QStringLiteral("edit-undo"));
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray("12"));
+    }
+
+    void contextMenuSpeaksQtsTranslation() {
+        QTranslator chinese;
+        if (!chinese.load(QStringLiteral("qtbase_zh_CN"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QSKIP("Qt's Chinese translation (qt6-translations-l10n) is not installed");
+        }
+        QCoreApplication::installTranslator(&chinese);
+        QVERIFY(OpenActive());
+        std::unique_ptr<QMenu> menu(Input()->CreateContextMenu());
+        QCoreApplication::removeTranslator(&chinese);
+        const QList<QAction*> actions = menu->actions();
+        QCOMPARE(actions.size(), 9);
+        for (QAction* action : actions) {
+            if (action->isSeparator()) continue;
+            const QString text = action->text().section(u'\t', 0, 0);
+            const bool chineseText = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+                return c.script() == QChar::Script_Han;
+            });
+            QVERIFY2(chineseText, qPrintable(text));
+        }
+    }
+
+    void accessibilityReadsAndSetsTheText() {
+        QVERIFY(OpenActive());
+        window_->WriteText(kInput, Gbk("1\r\n数"));
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Input());
+        QVERIFY(box);
+        QCOMPARE(box->role(), QAccessible::EditableText);
+        QCOMPARE(box->text(QAccessible::Name), QStringLiteral("待计算数据"));
+        QVERIFY(box->state().editable && box->state().multiLine);
+        QAccessibleTextInterface* text = box->textInterface();
+        QAccessibleEditableTextInterface* editable = box->editableTextInterface();
+        QVERIFY(text);
+        QVERIFY(editable);
+        QCOMPARE(text->characterCount(), 4);
+        QCOMPARE(text->text(0, 4), QStringLiteral("1\r\n数"));
+        QCOMPARE(text->text(3, 4), QStringLiteral("数"));
+
+        rec_->log.clear();
+        rec_->inputSeen.clear();
+        editable->replaceText(0, text->characterCount(), QStringLiteral("3\n4\n5"));
+        QCOMPARE(LogText(rec_->log), QStringLiteral("changed:input"));
+        QCOMPARE(Bytes(rec_->inputSeen.at(0)), QByteArray("3\r\n4\r\n5"));
+        editable->insertText(0, QStringLiteral("\U0001F600"));  // two UTF-16 code units
+        QCOMPARE(text->characterCount(), 9);
+        editable->deleteText(0, 2);
+        editable->insertText(text->characterCount(), QStringLiteral("6"));
+        QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray("3\r\n4\r\n56"));
+        QCOMPARE(rec_->log.size(), std::size_t{4});  // one change each
+
+        text->setSelection(0, 3, 4);
+        QCOMPARE(text->selectionCount(), 1);
+        int start = -1, end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(start, 3);
+        QCOMPARE(end, 4);
+        QCOMPARE(Input()->SelectionOffsets(), std::make_pair(3, 4));
+        text->setCursorPosition(7);
+        QCOMPARE(text->cursorPosition(), 7);
+        text->setCursorPosition(5);  // between CR and LF: the box keeps them together
+        QCOMPARE(text->cursorPosition(), 4);
+        box->setText(QAccessible::Value, QStringLiteral("8"));
+        QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray("8"));
+    }
+
+    void longLinesWrapHoweverTheyCame_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        const QString longLine(80, u'7');
+        const QString numbers = QStringLiteral("1234.5678\n").repeated(2000);
+        QTest::newRow("typed") << "type" << QString(40, u'7');
+        QTest::newRow("pasted among short lines")
+            << "paste" << numbers + longLine + u'\n' + numbers;
+        QTest::newRow("written") << "write" << longLine;
+        QTest::newRow("Chinese") << "paste" << QStringLiteral("数据").repeated(30);
+        QTest::newRow("short lines of Chinese and symbols")
+            << "paste" << QStringLiteral("数据\n5 €\n½\u00A0¼\n").repeated(500);
+        QTest::newRow("a long line of Chinese among short ones")
+            << "paste"
+            << QStringLiteral("数据\n").repeated(500) + QStringLiteral("一").repeated(20);
+        QTest::newRow("tabs") << "paste" << QStringLiteral("1\t2\t3\t4\t5\t6");
+        QTest::newRow("short lines only") << "paste" << numbers;
+        QTest::newRow("two short lines joined") << "join" << QStringLiteral("12345678\n12345678");
+    }
+
+    void longLinesWrapHoweverTheyCame() {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        const Text expected = quorvel::codepage::GbkFromUtf8(
+            detail::NormalizePastedText(text).toUtf8().toStdString());
+        if (how == "type") {
+            for (const QChar c : text) QTest::keyClicks(Input(), QString(c));
+        } else if (how == "write") {
+            window_->WriteText(kInput, expected);
+        } else {
+            QApplication::clipboard()->setText(text);
+            Press(Qt::Key_V, Qt::ControlModifier);
+        }
+        if (how == "join") {
+            Press(Qt::Key_Home, Qt::ControlModifier);
+            Press(Qt::Key_End);
+            Press(Qt::Key_Delete);
+            QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray("1234567812345678"));
+        } else {
+            QCOMPARE(Bytes(window_->ReadText(kInput)), Bytes(expected));  // no break added
+        }
+        QVERIFY(Input()->LongLinesWrap());
     }
 
     void wrappedLineAddsNoLineBreak() {
         QVERIFY(OpenActive());
         const Text longLine(120, '7');
         window_->WriteText(kInput, longLine);
-        const QTextBlock block = Input()->document()->firstBlock();
-        Input()->document()->documentLayout()->blockBoundingRect(block);  // lays the block out
-        QVERIFY2(block.layout()->lineCount() > 1, "the line should wrap at the box's width");
+        QVERIFY2(Input()->DisplayLinesOf(0) > 1, "the line should wrap at the box's width");
         QCOMPARE(window_->ReadText(kInput), longLine);
         QCOMPARE(Input()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
@@ -757,8 +1121,8 @@ private Q_SLOTS:
             QCOMPARE(box->font(), QApplication::font());
         }
         QVERIFY(qobject_cast<QLineEdit*>(Widget(kReadOutA))->isReadOnly());
-        QVERIFY(!Input()->isReadOnly());
-        QCOMPARE(Input()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(!Input()->IsReadOnly());
+        QVERIFY(Input()->LongLinesWrap());
         QCOMPARE(Input()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
 

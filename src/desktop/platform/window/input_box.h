@@ -1,0 +1,168 @@
+// The input box: a multi-line plain-text box that holds a spreadsheet column of a million
+// lines and stays quick, built on QScintilla's editor. Its text is UTF-8 with CR LF line
+// breaks (every way text comes in is turned that way), so that an all-ASCII text already is
+// what the program reads.
+//
+// It behaves as the platform's multi-line edit box: Qt's standard keys for moving, selecting,
+// editing, undo and redo; input methods; long lines wrapped at the box's width with no
+// horizontal scrolling; pastes and drops through NormalizePastedText; the selection hidden
+// while the box has no focus; a context menu of Qt's own wording (so Qt's translations apply);
+// its text readable and writable through accessibility (input_box_accessible.h).
+//
+// It does not: handle Tab, Enter or Escape on its own (the form's key filter decides them, and
+// calls InsertLineBreak for Enter); raise the program's events (the form connects TextEdited);
+// know anything of the calculator.
+//
+// Wrapping: QScintilla wraps by measuring every line of the document, which costs seconds at a
+// million lines, and forces all of it at once on some caret moves. Lines short enough never
+// wrap, so the box tells QScintilla to wrap only while some line may be too long for its width
+// (no line does in a column of numbers); what is shown is the same either way. A text whose
+// lines do wrap still pays that price: a million of them keep QScintilla wrapping for seconds.
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+#include <array>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "desktop/platform/window/qsci.h"
+#include "desktop/platform/window/window.h"
+
+class QMenu;
+
+namespace quorvel::window {
+
+class InputBox final : public QsciScintillaBase {
+    Q_OBJECT
+
+public:
+    explicit InputBox(QWidget* parent = nullptr);
+    ~InputBox() override;
+    InputBox(const InputBox&) = delete;
+    InputBox& operator=(const InputBox&) = delete;
+
+    // The whole text as the program reads it: GBK, every line break CR LF.
+    Text ReadText() const;
+    // Replaces the whole text as a program does: raises no TextEdited, clears the undo
+    // history and puts the caret at the start.
+    void WriteText(const Text& text);
+
+    // Edits as a user makes them, each one change: TextEdited follows once when the text
+    // changed. Offsets count UTF-16 code units, as Qt's strings and accessibility do.
+    void InsertText(const QString& text);  // at the caret, in place of the selection
+    void ReplaceRange(int from, int to, const QString& text);
+    void InsertLineBreak();
+    void Undo();
+    void Redo();
+
+    // The text with '\n' line breaks, as Qt's own text boxes give it.
+    QString PlainText() const;
+    QString TextRange(int from, int to) const;
+    int CharacterCount() const;
+    int LineCount() const;
+    bool IsReadOnly() const;
+    bool CanUndo() const;
+    bool CanRedo() const;
+
+    int CaretOffset() const;
+    void SetCaretOffset(int offset);
+    bool HasSelection() const;
+    std::pair<int, int> SelectionOffsets() const;
+    void Select(int from, int to);
+    void SelectAll();
+    // Whether the selection is drawn: only while the box has the focus.
+    bool SelectionShown() const;
+
+    // The screen rectangle of the character at offset, the offset at a screen point (or -1),
+    // and scrolling a range into view: what a screen reader asks for.
+    QRect CharacterRect(int offset) const;
+    int OffsetAt(const QPoint& screenPoint) const;
+    void ScrollToRange(int from, int to);
+
+    // How many lines on screen the line of the text takes, once laid out at the box's width.
+    int DisplayLinesOf(int line);
+    // Whether every line that is too long for the box's width is wrapped: checks the text.
+    bool LongLinesWrap() const;
+
+    // The context menu of the box: Undo, Redo, Cut, Copy, Paste, Delete, Select All, in
+    // Qt's own words; the caller owns it.
+    QMenu* CreateContextMenu();
+
+Q_SIGNALS:
+    // A change of the user's is in place: once per change, also for a paste.
+    void TextEdited();
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
+    QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
+
+private:
+    // Everything a user does runs inside an edit scope (the box's events, its own edit
+    // methods); when the outermost one ends, a change made inside it is announced once.
+    class EditScope;
+
+    long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const {
+        return SendScintilla(message, wParam, lParam);
+    }
+    std::string_view Bytes(long from, long to) const;
+    long PositionOf(int offset) const;
+    int OffsetOf(long position) const;
+    void EnsureCharacterIndex() const;
+
+    void CutSelection();
+    void CopySelection();
+    void Paste();
+    void DeleteSelection();
+
+    void OnModified(int position, int type, int length);
+    void OnUpdateUi(int updated);
+    void FlushPendingInsertion();
+    void FinishEdit();
+    void ReleaseFreedMemory();
+
+    void ApplyLook();
+    void ApplyFont();
+    void UpdateWrapping(bool wholeText);
+    bool MayWrap(long from, long to) const;
+    double AdvanceOf(char32_t character) const;
+    double AvailableWidth() const;
+
+    int editDepth_ = 0;
+    bool edited_ = false;  // a user's change since the outermost scope began
+    bool programWrite_ = false;
+    bool composing_ = false;  // an input method's uncommitted text is coming and going
+    bool selectionHidden_ = true;
+    bool wrapping_ = false;  // QScintilla is asked to wrap
+    long changedFrom_ = -1;  // the bytes changed since the wrapping was last checked
+    long changedTo_ = -1;
+    long changedBytes_ = 0;      // since memory was last handed back
+    long pendingInsertAt_ = -1;  // an insertion still to be told to a screen reader
+    long pendingInsertLength_ = 0;
+    mutable bool characterIndex_ = false;
+    // The widths QScintilla gives the characters, in pixels; below 0 for one that it draws
+    // as a wide blob (control characters, invalid bytes) or that is not measured.
+    QFontMetricsF metrics_{QFont()};
+    std::array<double, 128> asciiAdvance_{};
+    mutable std::unordered_map<char32_t, double> advance_;
+    double tabPixels_ = 0.0;
+};
+
+}  // namespace quorvel::window
