@@ -38,7 +38,8 @@ public:
         const auto start = Clock::now();
         const automation::HResult hr = engine_.Invoke(id, kind, arguments, result);
         lastRunTime_ = Clock::now() - start;
-        lastArgumentTime_ = arguments.size() > 1 ? TimeMakingString(arguments[1]) : Clock::duration{};
+        lastArgumentTime_ =
+            arguments.size() > 1 ? TimeMakingString(arguments[1]) : Clock::duration{};
         return hr;
     }
 
