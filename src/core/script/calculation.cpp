@@ -24,7 +24,7 @@ void DropFinalLineBreak(text::Text& input) {
 
 }  // namespace
 
-Calculation Calculate(text::Text input, ScriptHost& host) {
+Calculation Calculate(text::Text input, ScriptHost& host, std::size_t lengthLimit) {
     Calculation calculation;
     if (input.empty()) {
         calculation.status = CalculationStatus::EmptyInput;
@@ -35,7 +35,15 @@ Calculation Calculate(text::Text input, ScriptHost& host) {
     DropFinalLineBreak(input);
     text::ReplaceInPlace(input, kLineBreak, ",", /*start=*/1, /*count=*/std::nullopt,
                          /*caseSensitive=*/false);
+    if (input.size() > lengthLimit) {
+        calculation.status = CalculationStatus::InputTooLarge;
+        return calculation;
+    }
     const text::Text result = host.RunWithText("calculate", std::move(input));
+    if (host.LastCallOutcome() == CallOutcome::TimedOut) {
+        calculation.status = CalculationStatus::TimedOut;
+        return calculation;
+    }
     text::TextArray pieces = text::SplitText(result, "|");
     if (pieces.size() != calculation.fields.size()) return calculation;
     for (size_t i = 0; i < pieces.size(); ++i) calculation.fields[i] = std::move(pieces[i]);
@@ -46,5 +54,7 @@ Calculation Calculate(text::Text input, ScriptHost& host) {
 text::Text EmptyInputMessage() { return codepage::GbkFromUtf8(messages::kEmptyInput); }
 
 text::Text ScriptLoadFailedMessage() { return codepage::GbkFromUtf8(messages::kScriptLoadFailed); }
+
+text::Text InputTooLargeMessage() { return codepage::GbkFromUtf8(messages::kInputTooLarge); }
 
 }  // namespace quorvel::script
