@@ -43,6 +43,11 @@ struct Calculation {
 // refused before the engine sees it.
 Calculation Calculate(text::Text input, ScriptHost& host,
                       std::size_t lengthLimit = kEngineStringLengthLimit);
+// Calculate for lines separated by LF alone, as text::ToLfLinesInPlace leaves text from
+// outside: the same lines give the same fields. In GBK made from UTF-8 no LF is ever the
+// second byte of a character.
+Calculation CalculateLfLines(text::Text input, ScriptHost& host,
+                             std::size_t lengthLimit = kEngineStringLengthLimit);
 
 // The user-facing messages of the calculation, as GBK texts.
 text::Text EmptyInputMessage();        // "请输入要计算的数据"

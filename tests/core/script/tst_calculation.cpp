@@ -22,6 +22,8 @@ private Q_SLOTS:
     void calculateScript();
     void calculateFromInputText_data();
     void calculateFromInputText();
+    void lfLinesGiveTheSameFields_data();
+    void lfLinesGiveTheSameFields();
     void noResultWithoutTheScript();
     void inputTooLargeForTheEngineIsRefused();
     void timeLimitIsToldApartFromFailure();
@@ -155,6 +157,25 @@ void TestCalculation::calculateFromInputText() {
         for (const auto& field : calculation.fields) actual << QString::fromStdString(field);
         QCOMPARE(actual, fields);
     }
+}
+
+void TestCalculation::lfLinesGiveTheSameFields_data() {
+    QTest::addColumn<QByteArray>("crLfLines");
+    QTest::newRow("lines 3 4 5") << QByteArray("3\r\n4\r\n5");
+    QTest::newRow("final line break") << QByteArray("3\r\n4\r\n5\r\n");
+    QTest::newRow("two final line breaks") << QByteArray("3\r\n4\r\n\r\n");
+    QTest::newRow("line break only") << QByteArray("\r\n");
+    QTest::newRow("Chinese and the euro sign") << QByteArray("5\x80\r\n\xD6\xD0\r\n7");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestCalculation::lfLinesGiveTheSameFields() {
+    QFETCH(QByteArray, crLfLines);
+    const QByteArray lfLines = QByteArray(crLfLines).replace("\r\n", "\n");
+    const script::Calculation expected = script::Calculate(crLfLines.toStdString(), *host_);
+    const script::Calculation actual = script::CalculateLfLines(lfLines.toStdString(), *host_);
+    QCOMPARE(actual.status, expected.status);
+    QVERIFY(actual.fields == expected.fields);
 }
 
 void TestCalculation::noResultWithoutTheScript() {
