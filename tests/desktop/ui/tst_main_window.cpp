@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void countLabel_data();
     void countLabel();
     void pasteCountsThePastedLines();
+    void windowAndCommandLineGiveTheSameFields_data();
+    void windowAndCommandLineGiveTheSameFields();
     void screenReaderReadsAndSetsTheInput();
     void clearEmptiesEverything();
     void focusOrder();
@@ -282,6 +285,52 @@ void TestMainWindow::pasteCountsThePastedLines() {
     QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：4 个"));
     Click(id::kComputeButton);
     QCOMPARE(ReadOuts(), (QStringList{"4", "2.5", "1.291", "0.5163977794943222"}));
+}
+
+void TestMainWindow::windowAndCommandLineGiveTheSameFields_data() {
+    QTest::addColumn<QByteArray>("utf8");  // what is pasted, and what quorvel-cv reads
+
+    QTest::newRow("LF lines") << QByteArray("3\n4\n5\n");
+    QTest::newRow("CR LF lines") << QByteArray("3\r\n4\r\n5\r\n");
+    QTest::newRow("lone CR lines") << QByteArray("1\r2\r3\r");
+    QTest::newRow("mixed line breaks") << QByteArray("1\n2\r3\r\n4");
+    QTest::newRow("empty line between") << QByteArray("1\n\n2\n");
+    QTest::newRow("two final line breaks") << QByteArray("1\n2\n\n");
+    QTest::newRow("line and paragraph separators") << QByteArray(
+        "1\xE2\x80\xA8"
+        "2\xE2\x80\xA9"
+        "3");
+    QTest::newRow("byte-order mark") << QByteArray(
+        "\xEF\xBB\xBF"
+        "1\n2\n3\n");
+    QTest::newRow("no-break space before a number") << QByteArray(
+        "\xC2\xA0"
+        "7\n8\n");
+    QTest::newRow("euro sign") << QByteArray("5€\n3\n7\n");
+    QTest::newRow("Chinese text") << QByteArray("3\n四\n5\n");
+    QTest::newRow("read as far as a number") << QByteArray("4abc\n1,5\n0x10\n");
+    QTest::newRow("spaces") << QByteArray(" 1 \n 2\n3 4\n");
+    QTest::newRow("one value") << QByteArray("42");
+}
+
+void TestMainWindow::windowAndCommandLineGiveTheSameFields() {
+    QFETCH(QByteArray, utf8);
+
+    QApplication::clipboard()->setText(QString::fromUtf8(utf8));
+    Input()->setFocus();
+    QTest::keyClick(Input(), Qt::Key_V, Qt::ControlModifier);
+    Click(id::kComputeButton);
+    const QStringList window = ReadOuts();
+
+    QProcess cv;
+    cv.start(QUORVEL_CV_PATH, QStringList{});
+    cv.write(utf8);
+    cv.closeWriteChannel();
+    QVERIFY(cv.waitForFinished(30000));
+    QCOMPARE(cv.exitCode(), 0);
+    const QStringList commandLine =
+        QString::fromUtf8(cv.readAllStandardOutput()).trimmed().split('\t');
+    QCOMPARE(window, commandLine);
 }
 
 void TestMainWindow::screenReaderReadsAndSetsTheInput() {
