@@ -12,6 +12,7 @@
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
 #include "desktop/platform/window/input_box.h"
+#include "desktop/platform/window/qt_translation.h"
 #include "desktop/ui/main_window.h"
 #include "message_box_watcher.h"
 #include "offscreen_messages.h"
@@ -58,6 +59,7 @@ private:
     void Click(window::ControlId button) { QTest::mouseClick(Control(button), Qt::LeftButton); }
 
     testing::OffscreenSizeHintMessageFilter messageFilter_;
+    std::unique_ptr<window::QtChineseTranslation> translation_;  // as the program has it
     std::unique_ptr<script::ScriptHost> host_;
     std::unique_ptr<ui::MainWindow> main_;
     int createdCount_ = 0;
@@ -95,6 +97,7 @@ void TestMainWindow::Type(const QString& lines) {
 }
 
 void TestMainWindow::initTestCase() {
+    translation_ = std::make_unique<window::QtChineseTranslation>();
     host_ = std::make_unique<script::ScriptHost>(scriptcontrol::StandardRegistry());
     QVERIFY(host_->ExecuteStatement(script::CalcScript()));
 }
@@ -237,6 +240,9 @@ void TestMainWindow::emptyInputIsRefusedWithAMessage() {
     QVERIFY(box.applicationModal);
     QVERIFY(!box.hasParent);
     QCOMPARE(ReadOuts(), (QStringList{"3", "4", "1", "0.25"}));  // an earlier result stays
+    if (!translation_->IsInstalled())
+        QSKIP("Qt's Chinese translation (qt6-translations-l10n) is not installed");
+    QCOMPARE(box.buttonTexts, QStringList{QStringLiteral("确定")});
 }
 
 void TestMainWindow::secondComputationOverwritesTheFirst() {
