@@ -2,13 +2,20 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtTest>
 
+#include "core/messages.h"
+#include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
 #include "desktop/platform/window/input_box.h"
@@ -47,6 +54,7 @@ private Q_SLOTS:
     void escapeClosesFromTheInputBox();
     void keypadStartsOsk();
     void keypadStaysSilentWhenNothingStarts();
+    void everyCharacterHasAGlyph();
 
 private:
     QWidget* Control(window::ControlId control) const { return main_->window()->Control(control); }
@@ -385,6 +393,82 @@ void TestMainWindow::keypadStaysSilentWhenNothingStarts() {
     qputenv("PATH", path);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(main_->window()->IsOpen());
+}
+
+namespace {
+
+// Whether `character` is drawn from a real glyph in `font`, font fallback included: Qt lays
+// it out with whichever font has it, and a character no font has comes out as glyph 0.
+bool HasGlyph(const QFont& font, char32_t character) {
+    QTextLayout layout(QString::fromUcs4(&character, 1), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty()) return false;
+    for (const QGlyphRun& run : runs) {
+        if (!run.rawFont().supportsCharacter(character)) return false;
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (std::count(glyphs.cbegin(), glyphs.cend(), 0u) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Every caption, label and message is Chinese: without a CJK font they are drawn as boxes.
+void TestMainWindow::everyCharacterHasAGlyph() {
+    struct Shown {
+        QString where;
+        QString text;
+        QFont font;
+    };
+    std::vector<Shown> texts;
+    const window::WindowDefinition& definition = ui::MainWindowDefinition();
+    texts.push_back(
+        {"window caption", QString::fromUtf8(definition.caption), QApplication::font()});
+    for (const window::ControlDefinition& control : definition.controls) {
+        texts.push_back({QString::fromUtf8(control.name), QString::fromUtf8(control.text),
+                         Control(control.id)->font()});
+    }
+    const QFont countFont = Control(id::kCountLabel)->font();
+    texts.push_back({"count label", QString::fromUtf8(messages::kCountPrefix), countFont});
+    texts.push_back({"count label", QString::fromUtf8(messages::kCountSuffix), countFont});
+    const QFont boxFont = QApplication::font("QMessageBox");
+    for (std::string_view message :
+         {messages::kMessageCaption, messages::kEmptyInput, messages::kScriptLoadFailed}) {
+        texts.push_back({"message box", QString::fromUtf8(message), boxFont});
+    }
+    texts.push_back(
+        {"message", QString::fromUtf8(messages::kCalculationFailed), QApplication::font()});
+    for (int outcome = 0; outcome <= static_cast<int>(script::CallOutcome::ResultTypeMismatch);
+         ++outcome) {
+        const std::string utf8 =
+            codepage::Utf8FromGbk(script::OutcomeText(static_cast<script::CallOutcome>(outcome)));
+        texts.push_back(
+            {"engine failure text", QString::fromStdString(utf8), QApplication::font()});
+    }
+
+    QStringList missing;  // each character once, where it is first seen
+    QSet<char32_t> checked;
+    for (const Shown& shown : texts) {
+        for (char32_t character : shown.text.toUcs4()) {
+            if (checked.contains(character)) continue;
+            checked.insert(character);
+            if (QChar::isSpace(character) || HasGlyph(shown.font, character)) continue;
+            missing << QStringLiteral("'%1' (U+%2) in \"%3\" (%4, font %5)")
+                           .arg(QString::fromUcs4(&character, 1),
+                                QString::number(character, 16).toUpper().rightJustified(4, u'0'),
+                                shown.text, shown.where, QFontInfo(shown.font).family());
+        }
+    }
+    const QString report =
+        QStringLiteral(
+            "%1 characters have no glyph in any font Qt finds, such as %2; install a "
+            "CJK font, e.g. apt-get install fonts-noto-cjk or fonts-wqy-microhei")
+            .arg(missing.size())
+            .arg(missing.mid(0, 3).join(", "));
+    QVERIFY2(missing.isEmpty(), qPrintable(report));
 }
 
 QTEST_MAIN(TestMainWindow)
