@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRawFont>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void keypadStartsOsk();
     void keypadStaysSilentWhenNothingStarts();
     void everyCharacterHasAGlyph();
+    void contextMenusSpeakChinese();
 
 private:
     QWidget* Control(window::ControlId control) const { return main_->window()->Control(control); }
@@ -469,6 +471,27 @@ void TestMainWindow::everyCharacterHasAGlyph() {
             .arg(missing.size())
             .arg(missing.mid(0, 3).join(", "));
     QVERIFY2(missing.isEmpty(), qPrintable(report));
+}
+
+// Qt's own menu texts beside the Chinese captions, in both kinds of edit box.
+void TestMainWindow::contextMenusSpeakChinese() {
+    if (!translation_->IsInstalled())
+        QSKIP("Qt's Chinese translation (qt6-translations-l10n) is not installed");
+    auto* readOut = qobject_cast<QLineEdit*>(Control(id::kMeanBox));
+    QVERIFY(readOut);
+    const std::unique_ptr<QMenu> readOutMenu(readOut->createStandardContextMenu());
+    const std::unique_ptr<QMenu> inputMenu(Input()->CreateContextMenu());
+    for (QMenu* menu : {readOutMenu.get(), inputMenu.get()}) {
+        QVERIFY(!menu->actions().isEmpty());
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            const QString text = action->text();
+            const bool chinese = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+                return c.script() == QChar::Script_Han;
+            });
+            QVERIFY2(chinese, qPrintable(text));
+        }
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
