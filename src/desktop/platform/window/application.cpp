@@ -1,7 +1,7 @@
 // The application object: Qt's QApplication with the program's name, desktop file id and
-// icon. The desktop file id matches data/quorvel.desktop, so that desktops can tie the
-// running window to its menu entry and icon. No display name is set: Qt would append it to
-// every window title, the message box's "信息：" included.
+// icon, and Qt's own texts in Chinese. The desktop file id matches data/quorvel.desktop, so
+// that desktops can tie the running window to its menu entry and icon. No display name is
+// set: Qt would append it to every window title, the message box's "信息：" included.
 #include "desktop/platform/window/application.h"
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "desktop/platform/window/app_icon.h"
+#include "desktop/platform/window/qt_translation.h"
 
 namespace quorvel::window {
 
@@ -17,6 +18,7 @@ Application::Application(int& argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
     QApplication::setWindowIcon(detail::ApplicationIcon());
+    translation_ = std::make_unique<QtChineseTranslation>();
 }
 
 Application::~Application() = default;
