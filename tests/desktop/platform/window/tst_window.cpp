@@ -1161,7 +1161,7 @@ private Q_SLOTS:
 
     void applicationIdentifiesTheProgram() {
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Quorvel"));
-        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("quorvel"));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(QUORVEL_APP_ID));
         QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
         const QImage icon(QStringLiteral(":/quorvel/quorvel.png"));
         QCOMPARE(icon.size(), QSize(32, 32));
