@@ -82,20 +82,23 @@ size_t JoinLines(char* text, size_t size) {
         --size;
         if (size > 0 && text[size - 1] == '\r') --size;
     }
-    // Bytes move only once a CR LF has shortened the text: LF input is rewritten byte for byte.
-    size_t read = 0;
-    size_t write = 0;
-    while (read < size) {
-        const void* found = std::memchr(text + read, '\n', size - read);
-        const size_t lf =
-            found ? static_cast<size_t>(static_cast<const char*>(found) - text) : size;
-        size_t end = lf;
-        if (found && end > read && text[end - 1] == '\r') --end;
-        if (write != read) std::memmove(text + write, text + read, end - read);
-        write += end - read;
-        if (!found) break;
-        text[write++] = ',';
-        read = lf + 1;
+    // Up to the first CR every byte stays where it is, which for LF input is the whole text.
+    // A call of memchr per line costs more than the line; stores without a branch, in blocks
+    // of a fixed length, let the compiler use vector instructions even at -O2.
+    const void* firstCr = std::memchr(text, '\r', size);
+    const size_t clean =
+        firstCr ? static_cast<size_t>(static_cast<const char*>(firstCr) - text) : size;
+    constexpr size_t kBlock = 32;
+    size_t i = 0;
+    for (; i + kBlock <= clean; i += kBlock) {
+        for (size_t j = i; j < i + kBlock; ++j) text[j] = text[j] == '\n' ? ',' : text[j];
+    }
+    for (; i < clean; ++i) text[i] = text[i] == '\n' ? ',' : text[i];
+    size_t write = clean;
+    for (size_t read = clean; read < size; ++read) {
+        const char c = text[read];
+        if (c == '\r' && read + 1 < size && text[read + 1] == '\n') continue;
+        text[write++] = c == '\n' ? ',' : c;
     }
     text[write] = '\0';
     return write;
