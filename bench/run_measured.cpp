@@ -1,7 +1,10 @@
 // Runs one program with a file on its standard input and its standard output into another
-// file, and prints its wall time in milliseconds, its peak resident memory in KiB and its
-// exit status: "<ms> <KiB> <status>". /usr/bin/time counts in hundredths of a second, too
-// coarse for runs of a few hundred milliseconds.
+// file, and prints its wall time in milliseconds, its peak resident memory in KiB, its exit
+// status and the processor time it used (user and system, all its threads) in milliseconds:
+// "<ms> <KiB> <status> <cpu ms>". /usr/bin/time counts in hundredths of a second, too coarse
+// for runs of a few hundred milliseconds. The processor time varies less than the wall time
+// on a machine that others share, though the engine's compiler and collector threads add to
+// it.
 //
 // Run: build/bench/bench_run_measured INPUT OUTPUT PROGRAM [ARGUMENTS...]
 #include <fcntl.h>
@@ -67,6 +70,10 @@ int main(int argc, char** argv) {
     const double elapsed = NowMs() - start;
 
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::printf("%.1f %ld %d\n", elapsed, usage.ru_maxrss, exitStatus);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    std::printf("%.1f %ld %d %.1f\n", elapsed, usage.ru_maxrss, exitStatus,
+                ms(usage.ru_utime) + ms(usage.ru_stime));
     return 0;
 }
