@@ -56,8 +56,9 @@ bool ReadStandardInput(Buffer& buffer, size_t& size) {
     size_t capacity = 0;
     size_t initial = size_t{1} << 16;
     if (fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        // One more byte than the file, for the terminating zero; a second read sees the end.
-        initial = static_cast<size_t>(status.st_size) + 1;
+        // Two bytes more than the file: one for the terminating zero, and one for the read
+        // that meets the end, so that a full buffer does not make it grow.
+        initial = static_cast<size_t>(status.st_size) + 2;
     }
     if (!Grow(buffer, capacity, initial)) return false;
     size = 0;
