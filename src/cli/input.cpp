@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace quorvel::cli {
 
@@ -36,22 +38,24 @@ private:
 // bytes go into memory allocated once; a pipe grows the buffer as it comes.
 bool ReadAll(int fd, std::string& bytes) {
     struct stat status {};
-    std::size_t expected = 0;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    std::optional<std::size_t> remaining;  // known for a regular file
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         const off_t position = ::lseek(fd, 0, SEEK_CUR);
-        if (position >= 0 && position < status.st_size)
-            expected = static_cast<std::size_t>(status.st_size - position);
+        if (position >= 0)
+            remaining = static_cast<std::size_t>(std::max<off_t>(status.st_size - position, 0));
     }
     std::size_t used = bytes.size();
     for (;;) {
-        // Room for the rest of a regular file and one byte more, to see its end in one
-        // read; otherwise a chunk more than the bytes so far, so the buffer doubles.
-        const std::size_t room = expected > 0 ? expected + 1 : std::max(kReadChunk, used);
+        // Room for the rest of a regular file and one byte more, to see its end without
+        // growing; otherwise a chunk more than the bytes so far, so the buffer doubles.
+        const std::size_t room = remaining ? *remaining + 1 : std::max(kReadChunk, used);
         if (bytes.size() - used < room) bytes.resize(used + room);
         const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (n > 0) {
             used += static_cast<std::size_t>(n);
-            expected = expected > static_cast<std::size_t>(n) ? expected - n : 0;
+            // A file that grew while being read is read on, a chunk at a time.
+            if (remaining) remaining = *remaining > std::size_t(n) ? *remaining - n : 0;
+            if (remaining && *remaining == 0 && bytes.size() - used == 0) remaining.reset();
             continue;
         }
         bytes.resize(used);
