@@ -15,8 +15,15 @@
 // the frame is known only once a window manager has decorated the window. The client size
 // is therefore set to the outer size less whatever frame Qt reports, again whenever the
 // window is shown or moved, so the outer size ends up exact.
+//
+// Accessibility. Qt presents a plain top-level QWidget as a client area (a filler to AT-SPI)
+// with nothing around it; the form is presented as a window, a frame to AT-SPI, as Qt
+// presents a main window, so that a screen reader looking for the frame around the focus
+// (to read the window's title, for one) finds it.
 #include "desktop/platform/window/form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -27,6 +34,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <mutex>
 
 #include "desktop/platform/window/app_icon.h"
 #include "desktop/platform/window/controls.h"
@@ -55,6 +63,18 @@ QPoint CentredFramePosition(const QSize& outer) {
             area.y() + (area.height() - outer.height()) / 2};
 }
 
+QAccessibleInterface* FormAccessibleFactory(const QString& className, QObject* object) {
+    // The form declares no meta-object of its own, so Qt asks about it as a QWidget.
+    if (className != QLatin1String("QWidget")) return nullptr;
+    auto* form = dynamic_cast<Form*>(object);
+    return form ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+}
+
+void InstallFormAccessibility() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(FormAccessibleFactory); });
+}
+
 }  // namespace
 
 Form::Form(const WindowDefinition& definition, std::vector<Binding> bindings)
@@ -62,6 +82,7 @@ Form::Form(const WindowDefinition& definition, std::vector<Binding> bindings)
       id_(definition.id),
       outerSize_(definition.outerWidth, definition.outerHeight),
       bindings_(std::move(bindings)) {
+    InstallFormAccessibility();
     setAttribute(Qt::WA_DeleteOnClose, false);  // the Window handle decides about deletion
     setWindowTitle(QStringFromUtf8(definition.caption));
     setWindowIcon(ApplicationIcon());

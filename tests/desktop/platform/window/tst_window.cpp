@@ -767,6 +767,20 @@ private Q_SLOTS:
         QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray("8"));
     }
 
+    void screenReaderMeetsTheWindowAsAWindow() {
+        QVERIFY(OpenActive());
+        QAccessibleInterface* form = QAccessible::queryAccessibleInterface(window_->Widget());
+        QVERIFY(form);
+        // Not a client area: AT-SPI would show a filler where a screen reader looks for
+        // the frame and its title.
+        QCOMPARE(form->role(), QAccessible::Window);
+        QCOMPARE(form->text(QAccessible::Name), QStringLiteral("测试窗口"));
+        QVERIFY(form->state().active);
+        QCOMPARE(form->childCount(), int(TestDefinition().controls.size()));
+        QAccessibleInterface* input = QAccessible::queryAccessibleInterface(Input());
+        QCOMPARE(input->parent(), form);
+    }
+
     void longLinesWrapHoweverTheyCame_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("text");
