@@ -2,11 +2,11 @@
 
 Run by window_through_atspi.sh with the process id of a quorvel it has started: finds that
 application and its frame, sets the input box's text through the EditableText interface,
-reads the count label, presses the compute button through the Action interface and reads
-the four read-out boxes and the input box back through the Text interface. Every wait polls
-with a deadline, since the application answers on its own schedule (a button press, for
-one, clicks only after its animation). Exits 0 when everything reads as expected, 1 at the
-first difference.
+reads the count label, presses the compute button through the Action interface, reads
+the four read-out boxes and the input box back through the Text interface and closes the
+window with Escape. Every wait polls with a deadline, since the application answers on
+its own schedule (a button press, for one, clicks only after its animation). Exits 0 when
+everything reads as expected, 1 at the first difference.
 """
 
 import os
@@ -18,6 +18,7 @@ import pyatspi
 TIMEOUT_SECONDS = 10
 INPUT_NAME = "待计算数据"
 READ_OUT_NAMES = ["计算总数", "平均数", "标准差(sd)", "变异系数(CV)"]
+ESCAPE_KEYSYM = 0xFF1B
 
 
 class CheckFailed(Exception):
@@ -186,6 +187,20 @@ def check(pid):
     if line.rstrip("\r\n") != "4":
         raise CheckFailed(f"the line at offset {second} reads {line!r}")
     ok(f"the input box reads back {content!r}; its second line {line!r}")
+
+    # Typed as the keyboard would type it (the registry synthesises it through XTest), so
+    # the window ends as a user ends it and the wrapper can check the exit status.
+    pyatspi.Registry.generateKeyboardEvent(ESCAPE_KEYSYM, None, pyatspi.KEY_SYM)
+
+    def ended():
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            return True
+        return False
+
+    wait_for("quorvel ending after Escape", ended)
+    ok("Escape closed the window")
 
 
 def main():

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The calculator as a screen reader meets it: the real quorvel on a virtual X display, its
 # controls reached through AT-SPI on a D-Bus session of its own, by
-# window_through_atspi.py. Usage: window_through_atspi.sh <path to quorvel>
+# window_through_atspi.py, which ends by closing the window; quorvel must then exit with 0.
+# Usage: window_through_atspi.sh <path to quorvel>
 # Exits 77 (skipped) when the X server, D-Bus, AT-SPI or pyatspi is not installed.
 set -euo pipefail
 quorvel=$1
@@ -86,3 +87,8 @@ QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
 app=$!
 
 timeout 60 "$python" "$here/window_through_atspi.py" "$app"
+status=0
+wait "$app" || status=$?
+app=''
+[ "$status" -eq 0 ] || { echo "quorvel exited with $status"; exit 1; }
+echo "quorvel exited with 0"
