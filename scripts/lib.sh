@@ -7,6 +7,8 @@ QUORVEL_BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins
 # captions, which need a CJK font, and read the input box's context menu in Qt's Chinese.
 QUORVEL_TEST_PACKAGES=(xvfb xfonts-base xauth x11-utils fonts-wqy-microhei
                        qt6-translations-l10n)
+# The fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers' runtime.
+QUORVEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # Installs the given Debian packages that are not installed yet.
 quorvel_install_missing() {
