@@ -4,7 +4,7 @@
 // Matches are found left to right at character starts only (see scan.h), never overlap,
 // and a replacement once put in is not scanned again in the same pass. Without
 // caseSensitive only the ASCII letters are folded. No input byte is ever lost: a text that
-// ends in a lone byte of 0x80 or more keeps that byte.
+// ends in a lone lead byte keeps that byte.
 #pragma once
 
 #include <optional>

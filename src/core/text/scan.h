@@ -1,7 +1,9 @@
 // The character walk shared by the routines that look for a pattern in a Text.
 //
-// A byte of 0x80 or more starts a two-byte character, and the walk steps over the pair as
-// one unit, so a pattern never matches from the second byte of a double-byte character.
+// A GBK lead byte (0x81 to 0xFE) starts a two-byte character, and the walk steps over the
+// pair as one unit, so a pattern never matches from the second byte of a double-byte
+// character. Every other byte is a character of its own: 0x80 is the euro sign in GBK, and
+// taking it for a lead byte would swallow the line break after it.
 // Runs of ASCII bytes that cannot begin a match are skipped sixteen at a time.
 #pragma once
 
@@ -11,6 +13,9 @@
 #include "core/ascii.h"
 
 namespace quorvel::text::detail {
+
+// Whether `c` starts a two-byte character: the byte after it belongs to it, whatever it is.
+constexpr bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // Compares pattern.size() bytes at p with pattern; without caseSensitive, the ASCII letters
 // A to Z and a to z are the same, byte by byte, and nothing else is folded.
@@ -41,7 +46,7 @@ inline size_t FindAtCharacterStart(std::string_view text, size_t pos, std::strin
         if (pos + f > n) break;
         const auto c = static_cast<unsigned char>(p[pos]);
         if ((c == firstA || c == firstB) && MatchesAt(p + pos, pattern, caseSensitive)) return pos;
-        pos += (c >= 0x80) ? 2 : 1;
+        pos += IsLeadByte(c) ? 2 : 1;
     }
     return n;
 }

@@ -40,10 +40,12 @@ size_t CountPieces(std::string_view text, std::string_view delimiter) {
 }
 
 bool IsCharacterStart(std::string_view text, size_t position) {
-    // A byte below 0x80 always ends a character, as a single byte or as a trail byte; from
-    // the last one before `position`, the bytes of 0x80 or more pair up as whole characters.
+    // A byte that is not a lead byte always ends a character, as a single byte or as a
+    // trail byte; from the last one before `position`, the lead bytes pair up as whole
+    // characters.
     size_t runStart = position;
-    while (runStart > 0 && static_cast<unsigned char>(text[runStart - 1]) >= 0x80) --runStart;
+    while (runStart > 0 && detail::IsLeadByte(static_cast<unsigned char>(text[runStart - 1])))
+        --runStart;
     return (position - runStart) % 2 == 0;
 }
 

@@ -13,8 +13,8 @@ namespace quorvel::text {
 using Text = std::string;
 using TextArray = std::vector<Text>;
 
-// Splits `text` at every `delimiter` that begins at a character start (a byte of 0x80 or
-// more starts a two-byte character, which is stepped over whole). An empty text gives no
+// Splits `text` at every `delimiter` that begins at a character start (a lead byte, 0x81
+// to 0xFE, starts a two-byte character, which is stepped over whole). An empty text gives no
 // pieces; an empty delimiter gives the whole text as one piece; pieces between two
 // delimiters may be empty, but the rest after the last delimiter is a piece only if it is
 // not empty, so "a\r\n" split at "\r\n" gives one piece and "\r\n" one empty piece.
@@ -24,8 +24,9 @@ TextArray SplitText(std::string_view text, std::string_view delimiter);
 // them: a count of a million lines needs no million strings.
 size_t CountPieces(std::string_view text, std::string_view delimiter);
 
-// Whether a character begins at byte `position` of `text`: a byte of 0x80 or more starts a
-// two-byte character, so the byte after it is never a character start.
+// Whether a character begins at byte `position` of `text`: a lead byte (0x81 to 0xFE)
+// starts a two-byte character, so the byte after it is never a character start; 0x80, the
+// euro sign, and 0xFF are characters of one byte.
 bool IsCharacterStart(std::string_view text, size_t position);
 
 // Plain decimal, a leading '-' for negatives, no grouping.

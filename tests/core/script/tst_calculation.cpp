@@ -134,6 +134,9 @@ void TestCalculation::calculateFromInputText_data() {
     // "\x81\r" is one double-byte character: its CR starts no line break.
     QTest::newRow("CR as a trail byte")
         << QByteArray("5\r\n\x81\r\n") << computed << QStringList{"2", "NaN", "NaN", "NaN"};
+    // The euro sign is the one GBK byte 0x80, a character of its own: its line ends there.
+    QTest::newRow("euro sign ends its line")
+        << QByteArray("5\x80\r\n3\r\n7") << computed << QStringList{"3", "5", "2", "0.4"};
     QTest::newRow("empty input") << QByteArray() << CalculationStatus::EmptyInput << QStringList{};
 }
 

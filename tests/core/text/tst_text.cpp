@@ -54,7 +54,8 @@ bool MatchesPlainly(const std::string& text, size_t at, const std::string& find,
 }
 
 size_t CharacterWidth(const std::string& text, size_t at) {
-    return static_cast<unsigned char>(text[at]) >= 0x80 && at + 1 < text.size() ? 2 : 1;
+    const auto c = static_cast<unsigned char>(text[at]);
+    return c >= 0x81 && c <= 0xFE && at + 1 < text.size() ? 2 : 1;
 }
 
 std::string ReplacePlainly(const std::string& text, const std::string& find,
@@ -181,8 +182,10 @@ void TextTest::splitText_data() {
         << QByteArray("a|\xD6") << QByteArray("|") << QByteArrayList{"a", "\xD6"};
     QTest::newRow("lead byte takes the CR of a line break as its second byte")
         << QByteArray("a\x81\r\nb") << QByteArray("\r\n") << QByteArrayList{"a\x81\r\nb"};
-    QTest::newRow("euro sign, one byte of 0x80, takes the CR of a line break too")
-        << QByteArray("3\x80\r\n4\r\n5") << QByteArray("\r\n") << QByteArrayList{"3\x80\r\n4", "5"};
+    QTest::newRow("euro sign, the one byte 0x80, ends its line")
+        << QByteArray("3\x80\r\n4\r\n5") << QByteArray("\r\n") << QByteArrayList{"3\x80", "4", "5"};
+    QTest::newRow("0xFF is a byte of its own")
+        << QByteArray("3\xFF|4") << QByteArray("|") << QByteArrayList{"3\xFF", "4"};
     QTest::newRow("long lines") << QByteArray("12345678901\r\n2.5\r\n12345678901234567")
                                 << QByteArray("\r\n")
                                 << QByteArrayList{"12345678901", "2.5", "12345678901234567"};
@@ -235,6 +238,10 @@ void TextTest::isCharacterStart_data() {
     QTest::newRow("CR taken by a lone lead byte") << QByteArray("\xD6\r\n") << 1 << false;
     QTest::newRow("end of text after a lone lead byte") << QByteArray("a\xD6") << 2 << false;
     QTest::newRow("end of text after a whole character") << QByteArray("\xD6\xD0") << 2 << true;
+    QTest::newRow("line break after the euro sign") << QByteArray("3\x80\r\n") << 2 << true;
+    QTest::newRow("lead byte after the euro sign") << QByteArray("\x80\xD6\xD0") << 1 << true;
+    QTest::newRow("second byte after the euro sign") << QByteArray("\x80\xD6\xD0") << 2 << false;
+    QTest::newRow("line break after 0xFF") << QByteArray("\xFF\r\n") << 1 << true;
 }
 
 void TextTest::isCharacterStart() {

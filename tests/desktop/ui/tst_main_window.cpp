@@ -262,10 +262,9 @@ void TestMainWindow::countLabel_data() {
     QTest::newRow("two bare line breaks") << "\n\n" << 2;
     QTest::newRow("letters and spaces") << "a b c\n   " << 2;
     QTest::newRow("a long line wrapped on screen") << QString(60, '7') << 1;
-    // The lines are counted in the GBK text, where the euro sign is the one byte 0x80: the
-    // scan takes it for the first byte of a pair, so it joins the CR of a line break and
-    // the two lines count as one.
-    QTest::newRow("euro sign at the end of a line") << QStringLiteral("3€\n4") << 1;
+    // The lines are counted in the GBK text, where the euro sign is the one byte 0x80: it
+    // is a character of its own, so the line break after it still ends its line.
+    QTest::newRow("euro sign at the end of a line") << QStringLiteral("3€\n4") << 2;
     QTest::newRow("euro sign inside a line") << QStringLiteral("€3\n4") << 2;
 }
 

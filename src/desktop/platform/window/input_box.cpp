@@ -644,7 +644,7 @@ bool InputBox::canInsertFromMimeData(const QMimeData* source) const {
 
 QByteArray InputBox::fromMimeData(const QMimeData* source, bool& rectangular) const {
     rectangular = false;  // a plain text box knows no rectangular selections
-    return detail::NormalizePastedText(source->text()).toUtf8();
+    return detail::PastedTextUtf8(source->text());
 }
 
 QMimeData* InputBox::toMimeData(const QByteArray& text, bool) const {

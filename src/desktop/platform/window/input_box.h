@@ -5,7 +5,7 @@
 //
 // It behaves as the platform's multi-line edit box: Qt's standard keys for moving, selecting,
 // editing, undo and redo; input methods; long lines wrapped at the box's width with no
-// horizontal scrolling; pastes and drops through NormalizePastedText; the selection hidden
+// horizontal scrolling; pastes and drops through PastedTextUtf8; the selection hidden
 // while the box has no focus; a context menu of Qt's own wording (so Qt's translations apply);
 // its text readable and writable through accessibility (input_box_accessible.h).
 //

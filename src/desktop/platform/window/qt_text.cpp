@@ -8,15 +8,11 @@
 #include <cstring>
 
 #include "core/platform/codepage/codepage.h"
+#include "core/text/outside_text.h"
 
 namespace quorvel::window::detail {
 
 namespace {
-
-constexpr char16_t kLineSeparator = 0x2028;
-constexpr char16_t kParagraphSeparator = 0x2029;
-constexpr char16_t kByteOrderMark = 0xFEFF;
-constexpr char16_t kNoBreakSpace = 0x00A0;
 
 std::u16string_view Utf16View(const QString& text) {
     const QStringView view(text);
@@ -46,42 +42,9 @@ Text TextFromQString(const QString& text) {
     return codepage::GbkFromUtf16(Utf16View(text));
 }
 
-QString NormalizePastedText(const QString& text) {
-    const QStringView view(text);
-    const char16_t* const units = view.utf16();
-    const auto count = static_cast<std::size_t>(view.size());
-    const std::size_t start = count > 0 && units[0] == kByteOrderMark ? 1 : 0;
-
-    // Counted first, so that the result is allocated once at its size: a million pasted
-    // lines are some twenty megabytes, and every fresh page of memory costs.
-    std::size_t grown = 0;
-    for (std::size_t i = start; i < count; ++i) {
-        const char16_t unit = units[i];
-        if (unit == u'\r') {
-            if (i + 1 < count && units[i + 1] == u'\n') {
-                ++i;
-            } else {
-                ++grown;
-            }
-        } else if (unit == u'\n' || unit == kLineSeparator || unit == kParagraphSeparator) {
-            ++grown;
-        }
-    }
-
-    QString result(static_cast<qsizetype>(count - start + grown), Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(result.data());
-    for (std::size_t i = start; i < count; ++i) {
-        const char16_t unit = units[i];
-        if (unit == u'\r' || unit == u'\n' || unit == kLineSeparator ||
-            unit == kParagraphSeparator) {
-            *out++ = u'\r';
-            *out++ = u'\n';
-            if (unit == u'\r' && i + 1 < count && units[i + 1] == u'\n') ++i;
-        } else {
-            *out++ = unit == kNoBreakSpace ? u' ' : unit;
-        }
-    }
-    return result;
+QByteArray PastedTextUtf8(const QString& text) {
+    const std::u16string input = text::InputTextFromUtf16(Utf16View(text));
+    return QStringView(input.data(), static_cast<qsizetype>(input.size())).toUtf8();
 }
 
 std::string Utf8WithCrLfLineBreaks(std::string_view utf8) {

@@ -4,6 +4,7 @@
 // itself is codepage's.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -16,13 +17,10 @@ QString QStringFromText(const Text& text);
 QString QStringFromUtf8(std::string_view utf8);
 Text TextFromQString(const QString& text);
 
-// Text from outside, as a paste or a drop brings it into the input box: every line ends in
-// CR LF, whether it ended in LF, a lone CR, CR LF, U+2028 or U+2029 (Linux programs copy
-// lines with LF, the platform's line break, so a pasted LF starts a new line); a byte-order
-// mark at the very start is dropped; a no-break space becomes a space. Every paste and drop
-// of the window layer goes through this one function, so that the rule lives in one place
-// until the core's own rule for text from outside takes its place.
-QString NormalizePastedText(const QString& text);
+// Text from outside, as a paste or a drop brings it into the input box, in UTF-8: the
+// core's rule for text from outside (text/outside_text.h), the same one the command line
+// applies to its input, so a pasted LF starts a new line as it does in a file.
+QByteArray PastedTextUtf8(const QString& text);
 
 // The input box's text as UTF-8 with every line break as CR LF, the only line break the box
 // holds: CR LF stays, a lone LF or CR becomes CR LF, and so do U+2028 and U+2029.

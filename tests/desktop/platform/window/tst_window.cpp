@@ -794,8 +794,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QVERIFY(OpenActive());
         Focus(kInput);
-        const Text expected = quorvel::codepage::GbkFromUtf8(
-            detail::NormalizePastedText(text).toUtf8().toStdString());
+        const Text expected =
+            quorvel::codepage::GbkFromUtf8(detail::PastedTextUtf8(text).toStdString());
         if (how == "type") {
             for (const QChar c : text) QTest::keyClicks(Input(), QString(c));
         } else if (how == "write") {

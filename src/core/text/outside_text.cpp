@@ -1,0 +1,104 @@
+#include "core/text/outside_text.h"
+
+#include <type_traits>
+
+namespace quorvel::text {
+
+namespace {
+
+template <typename Unit>
+bool IsAscii(Unit unit) {
+    return static_cast<std::make_unsigned_t<Unit>>(unit) < 0x80;
+}
+
+// A character beyond CR and LF that the rule replaces, found at in[i]: how many units it
+// takes (0 where there is none) and what it becomes.
+struct Special {
+    std::size_t length = 0;
+    bool isLineBreak = false;  // otherwise a no-break space, which becomes a space
+};
+
+Special SpecialAt(std::u16string_view in, std::size_t i) {
+    switch (in[i]) {
+        case u'\u2028':
+        case u'\u2029': return {1, true};
+        case u'\u00A0': return {1, false};
+        default: return {};
+    }
+}
+
+Special SpecialAt(std::string_view in, std::size_t i) {
+    // U+00A0 is C2 A0, U+2028 and U+2029 are E2 80 A8 and E2 80 A9. C2 and E2 only ever
+    // start a character, so a match lies on a character boundary.
+    if (in[i] == '\xC2' && i + 1 < in.size() && in[i + 1] == '\xA0') return {2, false};
+    if (in[i] == '\xE2' && i + 2 < in.size() && in[i + 1] == '\x80' &&
+        (in[i + 2] == '\xA8' || in[i + 2] == '\xA9'))
+        return {3, true};
+    return {};
+}
+
+// How many units the result needs at most: every LF and lone CR grows into two units, and
+// so does a one-unit separator of UTF-16; nothing else grows. Counted first so that a
+// million pasted lines are written once into memory of their size, not into a string that
+// doubles its way there.
+template <typename Unit>
+std::size_t GrownSize(std::basic_string_view<Unit> in) {
+    std::size_t grown = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const Unit unit = in[i];
+        if (unit == Unit('\n') ||
+            (unit == Unit('\r') && (i + 1 == in.size() || in[i + 1] != Unit('\n')))) {
+            ++grown;
+        } else if (!IsAscii(unit)) {
+            const Special special = SpecialAt(in, i);
+            if (special.isLineBreak && special.length < 2) grown += 2 - special.length;
+        }
+    }
+    return in.size() + grown;
+}
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::u16string_view kUtf16ByteOrderMark = u"\uFEFF";
+
+template <typename Unit>
+std::basic_string<Unit> InputText(std::basic_string_view<Unit> in,
+                                  std::basic_string_view<Unit> byteOrderMark) {
+    if (in.substr(0, byteOrderMark.size()) == byteOrderMark) in.remove_prefix(byteOrderMark.size());
+
+    std::basic_string<Unit> out(GrownSize(in), Unit());
+    Unit* o = out.data();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const Unit unit = in[i];
+        if (unit == Unit('\r') || unit == Unit('\n')) {
+            *o++ = Unit('\r');
+            *o++ = Unit('\n');
+            if (unit == Unit('\r') && i + 1 < in.size() && in[i + 1] == Unit('\n')) ++i;
+            continue;
+        }
+        // Every special character starts with a unit of 0x80 or more; ASCII goes straight on.
+        const Special special =
+            static_cast<std::make_unsigned_t<Unit>>(unit) < 0x80 ? Special{} : SpecialAt(in, i);
+        if (special.length == 0) {
+            *o++ = unit;
+        } else if (special.isLineBreak) {
+            *o++ = Unit('\r');
+            *o++ = Unit('\n');
+            i += special.length - 1;
+        } else {
+            *o++ = Unit(' ');
+            i += special.length - 1;
+        }
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    return out;
+}
+
+}  // namespace
+
+std::string InputTextFromUtf8(std::string_view utf8) { return InputText(utf8, kUtf8ByteOrderMark); }
+
+std::u16string InputTextFromUtf16(std::u16string_view utf16) {
+    return InputText(utf16, kUtf16ByteOrderMark);
+}
+
+}  // namespace quorvel::text

@@ -1,0 +1,18 @@
+// Text from outside the program (a paste, a drop, a file, standard input) as the input box
+// holds it, so that the window and the command line read the same text the same way.
+//
+// Every line break becomes CR LF, the box's only line break: LF (how Linux programs end
+// lines), a lone CR, CR LF, and the Unicode line and paragraph separators U+2028 and
+// U+2029. A byte-order mark at the very start is dropped, and a no-break space (U+00A0)
+// becomes a space. Nothing else changes: bytes that are not valid UTF-8 pass through.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvel::text {
+
+std::string InputTextFromUtf8(std::string_view utf8);
+std::u16string InputTextFromUtf16(std::u16string_view utf16);
+
+}  // namespace quorvel::text
