@@ -4,9 +4,11 @@
 QUORVEL_BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins
                         libjavascriptcoregtk-4.1-dev libqscintilla2-qt6-dev)
 # The tests also open the calculator on a virtual X display, measure its Chinese
-# captions, which need a CJK font, and read the input box's context menu in Qt's Chinese.
+# captions, which need a CJK font, read the input box's context menu in Qt's Chinese, and
+# check the desktop entry, the AppStream metainfo and the manual pages with the desktop's
+# own validators.
 QUORVEL_TEST_PACKAGES=(xvfb xfonts-base xauth x11-utils fonts-wqy-microhei
-                       qt6-translations-l10n)
+                       qt6-translations-l10n desktop-file-utils appstream man-db)
 # The fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers' runtime.
 QUORVEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

@@ -1,97 +1,115 @@
-// quorvel-cv: the calculator for the terminal. Reads all of standard input as the lines
-// one would type into the calculator's input box and prints count, mean, standard deviation
-// and coefficient of variation, separated by tabs, on one line.
+// quorvel-cv: the calculator for the terminal. Reads numbers, one per line, from files or
+// standard input, and prints count, mean, standard deviation and coefficient of variation,
+// separated by tabs, on one line: the same fields the window shows for the same lines.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "cli/input.h"
+#include "cli/options.h"
+#include "cli/strict.h"
+#include "core/ascii.h"
 #include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
 #include "core/script/script_host.h"
+#include "core/text/outside_text.h"
 
 namespace {
 
 using namespace quorvel;
 
-constexpr const char* kUsage =
-    "Usage: quorvel-cv < numbers.txt\n"
-    "\n"
-    "Reads numbers from standard input, one per line, and prints their count, mean,\n"
-    "sample standard deviation and coefficient of variation (sd / mean), separated by\n"
-    "tabs, on one line. A line break after the last line is allowed; every other line\n"
-    "counts as a value, and a line that is not a number makes the statistics NaN.\n"
-    "\n"
-    "The exit code is 0 on success and 1 when there is no input or the calculation\n"
-    "cannot be made; the reason is written to standard error.\n"
-    "\n"
-    "Options:\n"
-    "  --help   show this help and exit\n";
+constexpr int kFailure = 1;
+constexpr int kUsageError = 2;
 
-std::string ReadAll(std::FILE* stream) {
-    std::string data;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) data.append(buffer, n);
-    return data;
+void PrintError(std::string_view message) {
+    std::fprintf(stderr, "quorvel-cv: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
-// Lines end in LF or CR LF on input; the calculator's texts end lines in CR LF.
-std::string WithCrLfLineBreaks(std::string_view in) {
-    std::string out;
-    out.reserve(in.size() + in.size() / 8);
-    size_t start = 0;
-    while (start < in.size()) {
-        const void* found = std::memchr(in.data() + start, '\n', in.size() - start);
-        const size_t lf = found ? static_cast<const char*>(found) - in.data() : in.size();
-        out.append(in, start, lf - start);
-        if (lf == in.size()) break;
-        if (lf == 0 || in[lf - 1] != '\r') out.push_back('\r');
-        out.push_back('\n');
-        start = lf + 1;
+int Fail(std::string_view message) {
+    PrintError(message);
+    return kFailure;
+}
+
+// What was written must reach its file: a full disk or a closed pipe shows only when the
+// buffer is flushed and the stream closed, and a result that was not written is a failure.
+int FinishOutput(int exitCode) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        const int error = errno;
+        std::fclose(stdout);
+        return Fail(std::string("write error: ") + std::strerror(error));
     }
-    return out;
+    if (std::fclose(stdout) != 0) return Fail(std::string("write error: ") + std::strerror(errno));
+    return exitCode;
 }
 
-int Fail(const text::Text& gbkMessage) {
-    const std::string message = codepage::Utf8FromGbk(gbkMessage);
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return 1;
+int Calculate(std::string input, const cli::Options& options) {
+    text::ToLfLinesInPlace(input);
+    if (options.strict && !input.empty()) {
+        if (const auto bad = cli::FirstLineNotANumber(input)) {
+            return Fail("line " + std::to_string(bad->number) + " is not a number: '" + bad->text +
+                        "'");
+        }
+    }
+    // ASCII is the same in UTF-8 and GBK: the usual input reaches the engine uncopied.
+    text::Text gbk = ascii::AsciiPrefixLength(input.data(), input.size()) == input.size()
+                         ? std::move(input)
+                         : codepage::GbkFromUtf8(input);
+
+    script::ScriptHost host(scriptcontrol::StandardRegistry());
+    // The time limit is the calculation's alone; loading the script is not timed.
+    host.Timeout(-1);
+    if (!host.ExecuteStatement(script::CalcScript())) return Fail(messages::kScriptLoadFailed);
+    host.Timeout(options.timeoutMs.value_or(-1));
+
+    const script::Calculation calculation = script::CalculateLfLines(std::move(gbk), host);
+    switch (calculation.status) {
+        case script::CalculationStatus::EmptyInput: return Fail(messages::kEmptyInput);
+        case script::CalculationStatus::InputTooLarge: return Fail(messages::kInputTooLarge);
+        case script::CalculationStatus::TimedOut:
+        case script::CalculationStatus::NoResult:
+            return Fail(std::string(messages::kCalculationFailed) +
+                        codepage::Utf8FromGbk(host.LastError()));
+        case script::CalculationStatus::Computed: {
+            const auto& f = calculation.fields;
+            const std::string line =
+                codepage::Utf8FromGbk(f[0] + "\t" + f[1] + "\t" + f[2] + "\t" + f[3]) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            return FinishOutput(0);
+        }
+    }
+    return kFailure;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        std::fprintf(stderr, "quorvel-cv: unknown argument '%s'\n%s", argv[1], kUsage);
-        return 2;
+    const cli::ParsedOptions parsed = cli::ParseOptions(argc, argv);
+    if (!parsed.error.empty()) {
+        PrintError(parsed.error);
+        std::fputs("Try 'quorvel-cv --help' for more information.\n", stderr);
+        return kUsageError;
+    }
+    const cli::Options& options = parsed.options;
+    if (options.help) {
+        std::fwrite(cli::HelpText().data(), 1, cli::HelpText().size(), stdout);
+        return FinishOutput(0);
+    }
+    if (options.version) {
+        std::fputs("quorvel-cv " QUORVEL_VERSION "\n", stdout);
+        return FinishOutput(0);
+    }
+    if (!codepage::ConverterAvailable()) {
+        return Fail(std::string("cannot convert text: iconv has no ") +
+                    codepage::kGbkConverterName + " (GBK) converter");
     }
 
-    text::Text input = codepage::GbkFromUtf8(WithCrLfLineBreaks(ReadAll(stdin)));
-
-    script::ScriptHost host(scriptcontrol::StandardRegistry());
-    if (!host.ExecuteStatement(script::CalcScript()))
-        return Fail(script::ScriptLoadFailedMessage());
-
-    const script::Calculation calculation = script::Calculate(std::move(input), host);
-    switch (calculation.status) {
-        case script::CalculationStatus::EmptyInput: return Fail(script::EmptyInputMessage());
-        case script::CalculationStatus::NoResult:
-            return Fail(codepage::GbkFromUtf8(messages::kCalculationFailed) + host.LastError());
-        case script::CalculationStatus::Computed: {
-            const auto& f = calculation.fields;
-            const std::string line =
-                codepage::Utf8FromGbk(f[0] + "\t" + f[1] + "\t" + f[2] + "\t" + f[3]);
-            std::printf("%s\n", line.c_str());
-            return 0;
-        }
-    }
-    return 1;
+    std::string input;
+    std::string error;
+    if (!cli::ReadInputs(options.files, input, error)) return Fail(error);
+    return Calculate(std::move(input), options);
 }

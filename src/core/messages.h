@@ -13,6 +13,8 @@ inline constexpr std::string_view kCountSuffix = " 个";
 
 // The compute button on an empty input box, and quorvel-cv on empty input.
 inline constexpr std::string_view kEmptyInput = "请输入要计算的数据";
+// The compute button and quorvel-cv on input longer than the engine can hold.
+inline constexpr std::string_view kInputTooLarge = "输入的数据太多，无法计算";
 // Start-up when the engine refuses the calculation script.
 inline constexpr std::string_view kScriptLoadFailed = "计算脚本加载失败,请重试！";
 // quorvel-cv when the engine gives no result; the engine's failure text follows.

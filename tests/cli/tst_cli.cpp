@@ -1,6 +1,11 @@
-// quorvel-cv as a user runs it: numbers on standard input, one line of fields on output.
+// quorvel-cv as a user runs it: numbers from files or standard input, one line of fields on
+// output, a message on standard error and an exit code for everything that goes wrong.
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include "cli/options.h"
+#include "cli/strict.h"
 
 class TestCli : public QObject {
     Q_OBJECT
@@ -11,6 +16,14 @@ private Q_SLOTS:
     void refusesWhatItCannotDo_data();
     void refusesWhatItCannotDo();
     void helpSaysWhatItDoes();
+    void readsFilesInOrderAsOneInput();
+    void readAndWriteErrorsFail_data();
+    void readAndWriteErrorsFail();
+    void timeLimitIsNamed();
+    void strictNamesTheFirstLineThatIsNotANumber_data();
+    void strictNamesTheFirstLineThatIsNotANumber();
+    void parsesOptions_data();
+    void parsesOptions();
 };
 
 namespace {
@@ -21,15 +34,25 @@ struct Run {
     QString err;
 };
 
+Run Finish(QProcess& process) {
+    if (!process.waitForFinished(60000)) return {-1, {}, "did not finish"};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
 Run RunCv(const QByteArray& input, const QStringList& arguments = {}) {
     QProcess process;
     process.start(QUORVEL_CV_PATH, arguments);
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) return {-1, {}, "did not finish"};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return Finish(process);
+}
+
+QByteArray Lines(int count) {
+    QByteArray lines;
+    for (int i = 0; i < count; ++i) lines += QByteArray::number(1000 + i % 9000) + ".5\n";
+    return lines;
 }
 
 }  // namespace
@@ -46,6 +69,23 @@ void TestCli::calculates_data() {
     QTest::newRow("one value") << QByteArray("5\n") << "1\t5\tNaN\tNaN\n";
     QTest::newRow("Chinese text is no number") << QByteArray("3\n四\n5\n") << "3\tNaN\tNaN\tNaN\n";
     QTest::newRow("a line break only") << QByteArray("\n") << "1\tNaN\tNaN\tNaN\n";
+    // Text from outside follows the same rule as a paste into the window.
+    QTest::newRow("euro sign is one character") << QByteArray("5€\n3\n7\n") << "3\t5\t2\t0.4\n";
+    QTest::newRow("lone CR lines") << QByteArray("1\r2\r3\r") << "3\t2\t1\t0.5\n";
+    QTest::newRow("byte-order mark dropped") << QByteArray(
+                                                    "\xEF\xBB\xBF"
+                                                    "1\n2\n3\n")
+                                             << "3\t2\t1\t0.5\n";
+    QTest::newRow("no-break space before a number") << QByteArray(
+                                                           "1\n\xC2\xA0"
+                                                           "2\n3\n")
+                                                    << "3\t2\t1\t0.5\n";
+    QTest::newRow("line separator") << QByteArray(
+                                           "1\xE2\x80\xA8"
+                                           "2\n3")
+                                    << "3\t2\t1\t0.5\n";
+    QTest::newRow("read as far as a number")
+        << QByteArray("4abc\n6\n") << "2\t5\t1.4142\t0.282842712474619\n";
 }
 
 void TestCli::calculates() {
@@ -64,9 +104,26 @@ void TestCli::refusesWhatItCannotDo_data() {
     QTest::addColumn<QString>("error");
 
     QTest::newRow("empty input") << QByteArray() << QStringList{} << 1
-                                 << QStringLiteral("请输入要计算的数据\n");
+                                 << QStringLiteral("quorvel-cv: 请输入要计算的数据\n");
+    QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << QStringList{} << 1
+                                            << QStringLiteral("quorvel-cv: 请输入要计算的数据\n");
     QTest::newRow("unknown option") << QByteArray("1\n") << QStringList{"--fast"} << 2
-                                    << QStringLiteral("quorvel-cv: unknown argument '--fast'");
+                                    << QStringLiteral("quorvel-cv: unknown option '--fast'\n");
+    QTest::newRow("time limit without a number")
+        << QByteArray("1\n") << QStringList{"--timeout"} << 2
+        << QStringLiteral("quorvel-cv: option '--timeout' needs");
+    QTest::newRow("time limit not a whole number")
+        << QByteArray("1\n") << QStringList{"--timeout", "1.5"} << 2
+        << QStringLiteral("quorvel-cv: invalid time limit '1.5'");
+    QTest::newRow("missing file")
+        << QByteArray("1\n") << QStringList{"/nonexistent/numbers.txt"} << 1
+        << QStringLiteral("quorvel-cv: /nonexistent/numbers.txt: No such file or directory\n");
+    QTest::newRow("a directory as a file")
+        << QByteArray("1\n") << QStringList{"/"} << 1
+        << QStringLiteral("quorvel-cv: read error on /: Is a directory\n");
+    QTest::newRow("strict refuses a line")
+        << QByteArray("3\n4abc\n5\n") << QStringList{"--strict"} << 1
+        << QStringLiteral("quorvel-cv: line 2 is not a number: '4abc'\n");
 }
 
 void TestCli::refusesWhatItCannotDo() {
@@ -81,10 +138,150 @@ void TestCli::refusesWhatItCannotDo() {
 }
 
 void TestCli::helpSaysWhatItDoes() {
-    const Run run = RunCv({}, {"--help"});
-    QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.out.contains("coefficient of variation"));
-    QVERIFY(run.out.contains("standard input"));
+    for (const char* option : {"--help", "-h"}) {
+        const Run run = RunCv({}, {option});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains("coefficient of variation"));
+        QVERIFY(run.out.contains("standard input"));
+        QVERIFY(run.out.contains("Exit status"));
+    }
+    const Run version = RunCv({}, {"--version"});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QStringLiteral("quorvel-cv " QUORVEL_VERSION "\n"));
+}
+
+void TestCli::readsFilesInOrderAsOneInput() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("a", "1\n2\n");
+    write("b", "3\n");
+    write("no-final-break", "1\n2");
+    QCOMPARE(RunCv({}, {dir.filePath("a"), dir.filePath("b")}).out, "3\t2\t1\t0.5\n");
+    // "-" is standard input, read where it stands among the files.
+    QCOMPARE(RunCv("9\n", {dir.filePath("a"), "-", dir.filePath("b")}).out,
+             "4\t3.75\t3.594\t0.9583937179043478\n");
+    // As cat joins them: a file without a final line break runs into the next one.
+    QCOMPARE(RunCv({}, {dir.filePath("no-final-break"), dir.filePath("b")}).out,
+             "2\t12\t15.5563\t1.296362432175337\n");
+}
+
+void TestCli::readAndWriteErrorsFail_data() {
+    QTest::addColumn<QString>("inputFile");
+    QTest::addColumn<QString>("outputFile");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("standard input is a directory")
+        << "/" << QString() << QStringList{}
+        << "quorvel-cv: read error on standard input: Is a directory\n";
+    QTest::newRow("result into a full disk")
+        << QString() << "/dev/full" << QStringList{}
+        << "quorvel-cv: write error: No space left on device\n";
+    QTest::newRow("help into a full disk") << QString() << "/dev/full" << QStringList{"--help"}
+                                           << "quorvel-cv: write error: No space left on device\n";
+}
+
+void TestCli::readAndWriteErrorsFail() {
+    QFETCH(QString, inputFile);
+    QFETCH(QString, outputFile);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QProcess process;
+    if (!inputFile.isEmpty()) process.setStandardInputFile(inputFile);
+    if (!outputFile.isEmpty()) process.setStandardOutputFile(outputFile);
+    process.start(QUORVEL_CV_PATH, arguments);
+    if (inputFile.isEmpty()) {
+        process.write("3\n4\n");
+        process.closeWriteChannel();
+    }
+    const Run run = Finish(process);
+    QCOMPARE(run.err, error);
+    QCOMPARE(run.exitCode, 1);
+}
+
+void TestCli::timeLimitIsNamed() {
+    // Without a limit a large input is calculated; with one it stops and says why.
+    const QByteArray lines = Lines(1000000);
+    QCOMPARE(RunCv(lines).exitCode, 0);
+    const Run limited = RunCv(lines, {"--timeout", "1"});
+    QCOMPARE(limited.out, QString());
+    QCOMPARE(limited.err, QStringLiteral("quorvel-cv: 计算失败：已达到计算的时间限制\n"));
+    QCOMPARE(limited.exitCode, 1);
+}
+
+void TestCli::strictNamesTheFirstLineThatIsNotANumber_data() {
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("badLine");  // 0: every line is a number
+    QTest::addColumn<QByteArray>("badText");
+
+    QTest::newRow("numbers") << QByteArray("3\n-4.5\n+.5\n1e3\n2.E-2\n") << 0 << QByteArray();
+    QTest::newRow("blanks around a number") << QByteArray(" \t7 \n") << 0 << QByteArray();
+    QTest::newRow("no final line break") << QByteArray("3\n4") << 0 << QByteArray();
+    QTest::newRow("letters after a number") << QByteArray("3\n4abc\n") << 2 << QByteArray("4abc");
+    QTest::newRow("decimal comma") << QByteArray("1,5\n") << 1 << QByteArray("1,5");
+    QTest::newRow("hexadecimal") << QByteArray("1\n0x10\n") << 2 << QByteArray("0x10");
+    QTest::newRow("empty line") << QByteArray("1\n\n2\n") << 2 << QByteArray();
+    QTest::newRow("empty last line") << QByteArray("1\n\n") << 2 << QByteArray();
+    QTest::newRow("sign alone") << QByteArray("-\n") << 1 << QByteArray("-");
+    QTest::newRow("point alone") << QByteArray(".\n") << 1 << QByteArray(".");
+    QTest::newRow("exponent without digits") << QByteArray("1e\n") << 1 << QByteArray("1e");
+    QTest::newRow("Infinity is no decimal number")
+        << QByteArray("Infinity\n") << 1 << QByteArray("Infinity");
+    QTest::newRow("two numbers on a line") << QByteArray("1 2\n") << 1 << QByteArray("1 2");
+}
+
+void TestCli::strictNamesTheFirstLineThatIsNotANumber() {
+    QFETCH(QByteArray, lines);
+    QFETCH(int, badLine);
+    QFETCH(QByteArray, badText);
+    const auto bad = quorvel::cli::FirstLineNotANumber(lines.toStdString());
+    QCOMPARE(bad.has_value(), badLine != 0);
+    if (bad) {
+        QCOMPARE(bad->number, std::size_t(badLine));
+        QCOMPARE(QByteArray::fromStdString(bad->text), badText);
+    }
+}
+
+void TestCli::parsesOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<int>("timeoutMs");  // 0: none
+
+    QTest::newRow("nothing") << QStringList{} << QStringList{} << false << 0;
+    QTest::newRow("files and -") << QStringList{"a", "-", "b"} << QStringList{"a", "-", "b"}
+                                 << false << 0;
+    QTest::newRow("options among files") << QStringList{"a", "--strict", "--timeout", "500", "b"}
+                                         << QStringList{"a", "b"} << true << 500;
+    QTest::newRow("time limit with =")
+        << QStringList{"--timeout=20"} << QStringList{} << false << 20;
+    QTest::newRow("-- ends the options")
+        << QStringList{"--", "--strict", "-h"} << QStringList{"--strict", "-h"} << false << 0;
+}
+
+void TestCli::parsesOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    QFETCH(bool, strict);
+    QFETCH(int, timeoutMs);
+    std::vector<std::string> storage{"quorvel-cv"};
+    for (const QString& argument : arguments) storage.push_back(argument.toStdString());
+    std::vector<const char*> argv;
+    for (const std::string& argument : storage) argv.push_back(argument.c_str());
+
+    const auto parsed = quorvel::cli::ParseOptions(int(argv.size()), argv.data());
+    QCOMPARE(QString::fromStdString(parsed.error), QString());
+    QStringList actualFiles;
+    for (const std::string& file : parsed.options.files)
+        actualFiles << QString::fromStdString(file);
+    QCOMPARE(actualFiles, files);
+    QCOMPARE(parsed.options.strict, strict);
+    QCOMPARE(parsed.options.timeoutMs.value_or(0), timeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

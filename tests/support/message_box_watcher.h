@@ -12,7 +12,8 @@ namespace quorvel::testing {
 struct SeenMessageBox {
     QString title;
     QString text;
-    QStringList buttons;
+    QStringList buttons;      // "OK" for the standard OK button, whatever it reads
+    QStringList buttonTexts;  // what the buttons read, without mnemonic marks
     bool applicationModal;
     bool hasParent;
 };
@@ -32,11 +33,13 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
         QStringList buttons;
+        QStringList buttonTexts;
         for (QAbstractButton* button : box->buttons()) {
             const bool ok = box->standardButton(button) == QMessageBox::Ok;
             buttons << (ok ? QStringLiteral("OK") : button->text());
+            buttonTexts << QString(button->text()).remove(u'&');
         }
-        seen.append({box->windowTitle(), box->text(), buttons,
+        seen.append({box->windowTitle(), box->text(), buttons, buttonTexts,
                      box->windowModality() == Qt::ApplicationModal, box->parent() != nullptr});
         box->button(QMessageBox::Ok)->click();
     }

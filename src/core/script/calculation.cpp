@@ -10,21 +10,18 @@ namespace quorvel::script {
 
 namespace {
 
-constexpr std::string_view kLineBreak = "\r\n";
-
 // A line break after the last line ends that line; it does not start an empty one.
-void DropFinalLineBreak(text::Text& input) {
-    if (input.size() < kLineBreak.size()) return;
-    const size_t lastBreak = input.size() - kLineBreak.size();
-    if (std::string_view(input).substr(lastBreak) == kLineBreak &&
+void DropFinalLineBreak(text::Text& input, std::string_view lineBreak) {
+    if (input.size() < lineBreak.size()) return;
+    const size_t lastBreak = input.size() - lineBreak.size();
+    if (std::string_view(input).substr(lastBreak) == lineBreak &&
         text::IsCharacterStart(input, lastBreak)) {
         input.resize(lastBreak);
     }
 }
 
-}  // namespace
-
-Calculation Calculate(text::Text input, ScriptHost& host) {
+Calculation CalculateLines(text::Text input, std::string_view lineBreak, ScriptHost& host,
+                           std::size_t lengthLimit) {
     Calculation calculation;
     if (input.empty()) {
         calculation.status = CalculationStatus::EmptyInput;
@@ -32,10 +29,18 @@ Calculation Calculate(text::Text input, ScriptHost& host) {
     }
     // The input is turned into the script's argument where it lies: at a million lines it
     // is megabytes, and every copy of it is time the user waits.
-    DropFinalLineBreak(input);
-    text::ReplaceInPlace(input, kLineBreak, ",", /*start=*/1, /*count=*/std::nullopt,
+    DropFinalLineBreak(input, lineBreak);
+    text::ReplaceInPlace(input, lineBreak, ",", /*start=*/1, /*count=*/std::nullopt,
                          /*caseSensitive=*/false);
+    if (input.size() > lengthLimit) {
+        calculation.status = CalculationStatus::InputTooLarge;
+        return calculation;
+    }
     const text::Text result = host.RunWithText("calculate", std::move(input));
+    if (host.LastCallOutcome() == CallOutcome::TimedOut) {
+        calculation.status = CalculationStatus::TimedOut;
+        return calculation;
+    }
     text::TextArray pieces = text::SplitText(result, "|");
     if (pieces.size() != calculation.fields.size()) return calculation;
     for (size_t i = 0; i < pieces.size(); ++i) calculation.fields[i] = std::move(pieces[i]);
@@ -43,8 +48,20 @@ Calculation Calculate(text::Text input, ScriptHost& host) {
     return calculation;
 }
 
+}  // namespace
+
+Calculation Calculate(text::Text input, ScriptHost& host, std::size_t lengthLimit) {
+    return CalculateLines(std::move(input), "\r\n", host, lengthLimit);
+}
+
+Calculation CalculateLfLines(text::Text input, ScriptHost& host, std::size_t lengthLimit) {
+    return CalculateLines(std::move(input), "\n", host, lengthLimit);
+}
+
 text::Text EmptyInputMessage() { return codepage::GbkFromUtf8(messages::kEmptyInput); }
 
 text::Text ScriptLoadFailedMessage() { return codepage::GbkFromUtf8(messages::kScriptLoadFailed); }
+
+text::Text InputTooLargeMessage() { return codepage::GbkFromUtf8(messages::kInputTooLarge); }
 
 }  // namespace quorvel::script

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "core/script/script_host.h"
@@ -17,10 +20,17 @@ namespace quorvel::script {
 std::string_view CalcScript();
 
 enum class CalculationStatus {
-    Computed,    // fields hold count, mean, standard deviation, coefficient of variation
-    EmptyInput,  // the input held no byte at all: tell the user EmptyInputMessage()
-    NoResult,    // the engine gave no answer of four fields: nothing to show
+    Computed,       // fields hold count, mean, standard deviation, coefficient of variation
+    EmptyInput,     // the input held no byte at all: tell the user EmptyInputMessage()
+    InputTooLarge,  // the engine cannot hold the argument: tell the user InputTooLargeMessage()
+    TimedOut,       // the engine's time limit ended the calculation
+    NoResult,       // the engine gave no answer of four fields: nothing to show
 };
+
+// The longest argument, in bytes, that the engine is handed. Its strings count their
+// characters in a signed 32-bit integer, and a longer string ends the whole process. A GBK
+// character takes one or two bytes, so an argument of this many bytes always fits.
+inline constexpr std::size_t kEngineStringLengthLimit = std::numeric_limits<std::int32_t>::max();
 
 struct Calculation {
     CalculationStatus status = CalculationStatus::NoResult;
@@ -29,11 +39,19 @@ struct Calculation {
 
 // `input` holds lines separated by CR LF. One line break at the very end is left out, so
 // the script sees the lines the count label counts; every other line break becomes ",".
-// The engine must already hold CalcScript().
-Calculation Calculate(text::Text input, ScriptHost& host);
+// The engine must already hold CalcScript(). An argument longer than `lengthLimit` is
+// refused before the engine sees it.
+Calculation Calculate(text::Text input, ScriptHost& host,
+                      std::size_t lengthLimit = kEngineStringLengthLimit);
+// Calculate for lines separated by LF alone, as text::ToLfLinesInPlace leaves text from
+// outside: the same lines give the same fields. In GBK made from UTF-8 no LF is ever the
+// second byte of a character.
+Calculation CalculateLfLines(text::Text input, ScriptHost& host,
+                             std::size_t lengthLimit = kEngineStringLengthLimit);
 
 // The user-facing messages of the calculation, as GBK texts.
 text::Text EmptyInputMessage();        // "请输入要计算的数据"
 text::Text ScriptLoadFailedMessage();  // "计算脚本加载失败,请重试！"
+text::Text InputTooLargeMessage();     // "输入的数据太多，无法计算"
 
 }  // namespace quorvel::script

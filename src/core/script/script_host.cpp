@@ -33,6 +33,7 @@ CallOutcome OutcomeOfInvoke(HResult result) {
         case hr::DISP_E_PARAMNOTFOUND: return CallOutcome::ParamNotFound;
         case hr::DISP_E_TYPEMISMATCH: return CallOutcome::TypeMismatch;
         case hr::DISP_E_PARAMNOTOPTIONAL: return CallOutcome::ParamNotOptional;
+        case hr::WIN32_TIMEOUT: return CallOutcome::TimedOut;
         default: return CallOutcome::OtherFailure;
     }
 }
@@ -78,6 +79,7 @@ Text OutcomeText(CallOutcome outcome) {
         case CallOutcome::ParamNotOptional: utf8 = "必需的参数数据被省略"; break;
         case CallOutcome::OtherFailure: utf8 = "其他原因调用失败"; break;
         case CallOutcome::ResultTypeMismatch: utf8 = "执行成功，但返回值类型不匹配"; break;
+        case CallOutcome::TimedOut: utf8 = "已达到计算的时间限制"; break;
     }
     return codepage::GbkFromUtf8(utf8);
 }
@@ -217,6 +219,8 @@ bool ScriptHost::AllowUI(std::optional<bool> value) {
 }
 
 Text ScriptHost::LastError() const { return OutcomeText(LastOutcome()); }
+
+CallOutcome ScriptHost::LastCallOutcome() const { return LastOutcome(); }
 
 automation::ObjectRef ScriptHost::EngineObject() const { return engine_; }
 

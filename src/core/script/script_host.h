@@ -38,6 +38,7 @@ enum class CallOutcome {
     ParamNotOptional,
     OtherFailure,
     ResultTypeMismatch,
+    TimedOut,
 };
 
 // The text LastError gives for an outcome (GBK): empty for success.
@@ -83,6 +84,8 @@ public:
 
     // The text of the latest engine call's outcome on this thread: empty after success.
     Text LastError() const;
+    // The latest engine call's outcome on this thread itself, for callers that act on it.
+    CallOutcome LastCallOutcome() const;
     // A new counted reference to the engine object; empty if there is none.
     automation::ObjectRef EngineObject() const;
 

@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "core/ascii.h"
+
 namespace quorvel::text {
 
 namespace {
@@ -99,6 +101,31 @@ std::string InputTextFromUtf8(std::string_view utf8) { return InputText(utf8, kU
 
 std::u16string InputTextFromUtf16(std::u16string_view utf16) {
     return InputText(utf16, kUtf16ByteOrderMark);
+}
+
+void ToLfLinesInPlace(std::string& utf8) {
+    if (std::string_view(utf8).substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
+        utf8.erase(0, kUtf8ByteOrderMark.size());
+    const std::string_view in = utf8;
+    // Text of ASCII lines ending in LF, the usual file, needs no change at all.
+    const std::size_t first = ascii::FindByteOrNonAscii(in.data(), 0, in.size(), '\r', '\r');
+    char* o = utf8.data() + first;
+    for (std::size_t i = first; i < in.size(); ++i) {
+        const char unit = in[i];
+        if (unit == '\r') {
+            *o++ = '\n';
+            if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
+            continue;
+        }
+        const Special special = IsAscii(unit) ? Special{} : SpecialAt(in, i);
+        if (special.length == 0) {
+            *o++ = unit;
+        } else {
+            *o++ = special.isLineBreak ? '\n' : ' ';
+            i += special.length - 1;
+        }
+    }
+    utf8.resize(static_cast<std::size_t>(o - utf8.data()));
 }
 
 }  // namespace quorvel::text

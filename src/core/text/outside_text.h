@@ -15,4 +15,9 @@ namespace quorvel::text {
 std::string InputTextFromUtf8(std::string_view utf8);
 std::u16string InputTextFromUtf16(std::u16string_view utf16);
 
+// The same rule with LF for the line break, applied where the text lies (no change makes
+// the text longer): the command line's input is megabytes, read once and never copied for
+// it. The result is InputTextFromUtf8(utf8) with every CR LF as LF.
+void ToLfLinesInPlace(std::string& utf8);
+
 }  // namespace quorvel::text

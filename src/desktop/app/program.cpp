@@ -5,6 +5,7 @@
 
 #include "core/platform/automation/apartment.h"
 #include "core/script/calculation.h"
+#include "desktop/app/display_start.h"
 #include "desktop/app/exit_routines.h"
 #include "desktop/platform/window/application.h"
 #include "desktop/platform/window/window.h"
@@ -32,7 +33,10 @@ void RunExitProcessing() {
 
 int RunProgram(int& argc, char** argv, const automation::ObjectRegistry& registry) {
     automation::OleInitialize();
-    g_uiFramework = std::make_unique<window::Application>(argc, argv);
+    {
+        const DisplayStartGuard guard;
+        g_uiFramework = std::make_unique<window::Application>(argc, argv);
+    }
 
     g_scriptHost = std::make_unique<script::ScriptHost>(registry);
     AddExitRoutine(OnProgramExit);

@@ -38,6 +38,10 @@ void OnComputeClicked(window::Window& window, script::ScriptHost& host) {
         case script::CalculationStatus::EmptyInput:
             window::ShowMessage(script::EmptyInputMessage());
             return;
+        case script::CalculationStatus::InputTooLarge:
+            window::ShowMessage(script::InputTooLargeMessage());
+            return;
+        case script::CalculationStatus::TimedOut:
         case script::CalculationStatus::NoResult: return;  // the read-outs keep what they showed
         case script::CalculationStatus::Computed:
             window.WriteText(id::kCountBox, calculation.fields[0]);

@@ -22,7 +22,11 @@ private Q_SLOTS:
     void calculateScript();
     void calculateFromInputText_data();
     void calculateFromInputText();
+    void lfLinesGiveTheSameFields_data();
+    void lfLinesGiveTheSameFields();
     void noResultWithoutTheScript();
+    void inputTooLargeForTheEngineIsRefused();
+    void timeLimitIsToldApartFromFailure();
     void messages();
 
 private:
@@ -155,6 +159,25 @@ void TestCalculation::calculateFromInputText() {
     }
 }
 
+void TestCalculation::lfLinesGiveTheSameFields_data() {
+    QTest::addColumn<QByteArray>("crLfLines");
+    QTest::newRow("lines 3 4 5") << QByteArray("3\r\n4\r\n5");
+    QTest::newRow("final line break") << QByteArray("3\r\n4\r\n5\r\n");
+    QTest::newRow("two final line breaks") << QByteArray("3\r\n4\r\n\r\n");
+    QTest::newRow("line break only") << QByteArray("\r\n");
+    QTest::newRow("Chinese and the euro sign") << QByteArray("5\x80\r\n\xD6\xD0\r\n7");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestCalculation::lfLinesGiveTheSameFields() {
+    QFETCH(QByteArray, crLfLines);
+    const QByteArray lfLines = QByteArray(crLfLines).replace("\r\n", "\n");
+    const script::Calculation expected = script::Calculate(crLfLines.toStdString(), *host_);
+    const script::Calculation actual = script::CalculateLfLines(lfLines.toStdString(), *host_);
+    QCOMPARE(actual.status, expected.status);
+    QVERIFY(actual.fields == expected.fields);
+}
+
 void TestCalculation::noResultWithoutTheScript() {
     ScriptHost bare(scriptcontrol::StandardRegistry());
     const script::Calculation calculation = script::Calculate("3\r\n4", bare);
@@ -165,11 +188,34 @@ void TestCalculation::noResultWithoutTheScript() {
     QCOMPARE(script::Calculate("3", bare).status, CalculationStatus::NoResult);
 }
 
+void TestCalculation::inputTooLargeForTheEngineIsRefused() {
+    // The limit is what the argument grows to after the line breaks became commas: "3,4,5"
+    // is five bytes, whatever the line breaks took before.
+    QCOMPARE(script::Calculate("3\r\n4\r\n5\r\n", *host_, 5).status, CalculationStatus::Computed);
+    const script::Calculation refused = script::Calculate("3\r\n4\r\n56", *host_, 5);
+    QCOMPARE(refused.status, CalculationStatus::InputTooLarge);
+    for (const auto& field : refused.fields) QVERIFY(field.empty());
+
+    // The engine's own limit: its strings count their characters in a signed 32-bit integer.
+    QCOMPARE(script::kEngineStringLengthLimit, std::size_t{2147483647});
+}
+
+void TestCalculation::timeLimitIsToldApartFromFailure() {
+    ScriptHost host(scriptcontrol::StandardRegistry());
+    QVERIFY(host.ExecuteStatement("function calculate(s) { for (;;) {} }"));
+    host.Timeout(100);
+    QCOMPARE(script::Calculate("3", host).status, CalculationStatus::TimedOut);
+    QCOMPARE(QString::fromStdString(codepage::Utf8FromGbk(host.LastError())),
+             QStringLiteral("已达到计算的时间限制"));
+}
+
 void TestCalculation::messages() {
     QCOMPARE(QString::fromStdString(codepage::Utf8FromGbk(script::EmptyInputMessage())),
              QStringLiteral("请输入要计算的数据"));
     QCOMPARE(QString::fromStdString(codepage::Utf8FromGbk(script::ScriptLoadFailedMessage())),
              QStringLiteral("计算脚本加载失败,请重试！"));
+    QCOMPARE(QString::fromStdString(codepage::Utf8FromGbk(script::InputTooLargeMessage())),
+             QStringLiteral("输入的数据太多，无法计算"));
 }
 
 QTEST_GUILESS_MAIN(TestCalculation)

@@ -127,6 +127,8 @@ void TestScriptHost::failureTexts_data() {
     QTest::newRow("TYPEMISMATCH") << "" << hr::DISP_E_TYPEMISMATCH << QStringLiteral("类型不匹配");
     QTest::newRow("PARAMNOTOPTIONAL")
         << "" << hr::DISP_E_PARAMNOTOPTIONAL << QStringLiteral("必需的参数数据被省略");
+    QTest::newRow("time limit reached")
+        << "" << hr::WIN32_TIMEOUT << QStringLiteral("已达到计算的时间限制");
     QTest::newRow("E_FAIL") << "" << hr::E_FAIL << QStringLiteral("其他原因调用失败");
     QTest::newRow("UNKNOWNINTERFACE")
         << "" << hr::DISP_E_UNKNOWNINTERFACE << QStringLiteral("其他原因调用失败");

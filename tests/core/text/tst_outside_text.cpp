@@ -62,6 +62,10 @@ void OutsideTextTest::inputText() {
     const std::u16string fromUtf16 = InputTextFromUtf16(
         {reinterpret_cast<const char16_t*>(outside.utf16()), std::size_t(outside.size())});
     QCOMPARE(QString::fromStdU16String(fromUtf16), input);
+
+    std::string lfLines = utf8.toStdString();
+    quorvel::text::ToLfLinesInPlace(lfLines);
+    QCOMPARE(QString::fromStdString(lfLines), QString(input).replace("\r\n", "\n"));
 }
 
 void OutsideTextTest::invalidUtf8PassesThrough() {

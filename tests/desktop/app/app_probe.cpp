@@ -1,7 +1,8 @@
 // The whole program, started the way main() starts it, with a chosen script engine and a
-// stand-in for the person at the screen: it answers message boxes with OK, closes the main
-// window with Escape once it is shown, and writes what it saw to standard output, together
-// with every OLE and COM initialise and uninitialise of the UI thread.
+// stand-in for the person at the screen: it answers message boxes with OK (noting what the
+// button reads), closes the main window with Escape once it is shown, and writes what it saw
+// to standard output, together with every OLE and COM initialise and uninitialise of the UI
+// thread.
 //
 // Usage: app_probe <no-engine | refusing-engine | real-engine>
 #include <QApplication>
@@ -32,7 +33,8 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (event->type() != QEvent::Show || !widget || !widget->isWindow()) return false;
         if (auto* box = qobject_cast<QMessageBox*>(widget)) {
-            Say("message: " + box->windowTitle() + " " + box->text());
+            Say("message: " + box->windowTitle() + " " + box->text() + " [" +
+                box->button(QMessageBox::Ok)->text().remove(u'&') + "]");
             QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
         } else {
             Say("shown: " + widget->windowTitle());

@@ -1,5 +1,9 @@
-// Start-up and the two orderly ends of the program, each in a process of its own.
+// Start-up and the two orderly ends of the program, each in a process of its own; and the
+// program started from a terminal: its options, and a start with no display to open.
+#include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestStartup : public QObject {
@@ -8,6 +12,8 @@ class TestStartup : public QObject {
 private Q_SLOTS:
     void lifecycle_data();
     void lifecycle();
+    void fromTheTerminal_data();
+    void fromTheTerminal();
 };
 
 void TestStartup::lifecycle_data() {
@@ -15,10 +21,16 @@ void TestStartup::lifecycle_data() {
     QTest::addColumn<QStringList>("trace");
     QTest::addColumn<int>("exitCode");
 
-    const QStringList failedLoad = {"OleInitialize", "CoInitialize",
-                                    QStringLiteral("message: 信息： 计算脚本加载失败,请重试！"),
-                                    "CoUninitialize",  // OnProgramExit released the script host
-                                    "OleUninitialize"};
+    // Start-up puts Qt's own texts in Chinese when Qt's translation is installed, and carries
+    // on in English when it is not.
+    const bool chineseInstalled =
+        QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm");
+    const QString okButton = chineseInstalled ? QStringLiteral("确定") : QStringLiteral("OK");
+    const QStringList failedLoad = {
+        "OleInitialize", "CoInitialize",
+        QStringLiteral("message: 信息： 计算脚本加载失败,请重试！ [%1]").arg(okButton),
+        "CoUninitialize",  // OnProgramExit released the script host
+        "OleUninitialize"};
     QTest::newRow("engine not installed") << "no-engine" << failedLoad << 1;
     QTest::newRow("engine refuses the script") << "refusing-engine" << failedLoad << 1;
     QTest::newRow("normal close") << "real-engine"
@@ -44,6 +56,83 @@ void TestStartup::lifecycle() {
         QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(actual, trace);
     QCOMPARE(probe.exitCode(), exitCode);
+}
+
+void TestStartup::fromTheTerminal_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");  // NAME=value, on top of no display at all
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("standardOutput");  // patterns of the whole stream
+    QTest::addColumn<QString>("standardError");
+
+    const QString noDisplay = QStringLiteral(
+        "quorvel: cannot open a display: set DISPLAY or WAYLAND_DISPLAY, or run from a desktop "
+        "session\n");
+    const QString cannotOpen = QStringLiteral("quorvel: cannot open a display: [^\n]*%1[^\n]*\n");
+    const QString help = QStringLiteral("Usage: quorvel \\[--help\\] \\[--version\\].*\n");
+    const QString usage = QStringLiteral("Usage: quorvel \\[--help\\] \\[--version\\][^\n]*\n");
+
+    QTest::newRow("no display") << QStringList{} << QStringList{} << 1 << QString()
+                                << QRegularExpression::escape(noDisplay);
+    QTest::newRow("empty display variables")
+        << QStringList{} << QStringList{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="} << 1
+        << QString() << QRegularExpression::escape(noDisplay);
+    // Past the check, Qt itself fails to open a display: still one line, no abort.
+    QTest::newRow("display that does not answer") << QStringList{} << QStringList{"DISPLAY=:9753"}
+                                                  << 1 << QString() << cannotOpen.arg(":9753");
+    QTest::newRow("X11 chosen without a display")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"} << 1 << QString()
+        << cannotOpen.arg("display");
+    QTest::newRow("platform that does not exist")
+        << QStringList{"-platform", "nosuch"} << QStringList{} << 1 << QString()
+        << cannotOpen.arg("\"nosuch\"");
+
+    QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0 << help << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << QStringList{} << 0 << help << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0
+                               << QRegularExpression::escape("quorvel " QUORVEL_VERSION "\n")
+                               << QString();
+    QTest::newRow("Qt's options pass")
+        << QStringList{"-style", "fusion", "--reverse", "-stylesheet=a.qss", "--version"}
+        << QStringList{} << 0 << QRegularExpression::escape("quorvel " QUORVEL_VERSION "\n")
+        << QString();
+
+    QTest::newRow("unknown option") << QStringList{"--bogus", "--help"} << QStringList{} << 2
+                                    << QString() << "quorvel: unknown option '--bogus'\n" + usage;
+    QTest::newRow("unexpected argument")
+        << QStringList{"numbers.txt"} << QStringList{} << 2 << QString()
+        << "quorvel: unexpected argument 'numbers.txt'\n" + usage;
+    QTest::newRow("Qt's option without its value")
+        << QStringList{"-style"} << QStringList{} << 2 << QString()
+        << "quorvel: option '-style' needs a value\n" + usage;
+}
+
+void TestStartup::fromTheTerminal() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(int, exitCode);
+    QFETCH(QString, standardOutput);
+    QFETCH(QString, standardError);
+
+    QProcess program;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        variables.remove(name);
+    for (const QString& setting : environment)
+        variables.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    program.setProcessEnvironment(variables);
+    program.start(QUORVEL_PROGRAM, arguments);
+    QVERIFY2(program.waitForFinished(60000), "the program did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);  // an abort is a crash
+    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    const QString error = QString::fromUtf8(program.readAllStandardError());
+    const auto whole = [](const QString& pattern) {
+        return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    };
+    QVERIFY2(whole(standardOutput).match(output).hasMatch(), qPrintable(output));
+    QVERIFY2(whole(standardError).match(error).hasMatch(), qPrintable(error));
+    QCOMPARE(program.exitCode(), exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -10,6 +10,9 @@ xvfb=$!
 app=
 trap 'kill $app $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
+# The X11 plugin, also where the environment asks every Qt program for another platform
+# (QT_QPA_PLATFORM=offscreen, as CI setups often export).
+export QT_QPA_PLATFORM=xcb
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 "$quorvel" >/dev/null 2>&1 &

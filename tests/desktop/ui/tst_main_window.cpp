@@ -2,16 +2,26 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtTest>
 
+#include "core/messages.h"
+#include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
 #include "desktop/platform/window/input_box.h"
+#include "desktop/platform/window/qt_translation.h"
 #include "desktop/ui/main_window.h"
 #include "message_box_watcher.h"
 #include "offscreen_messages.h"
@@ -38,6 +48,8 @@ private Q_SLOTS:
     void countLabel_data();
     void countLabel();
     void pasteCountsThePastedLines();
+    void windowAndCommandLineGiveTheSameFields_data();
+    void windowAndCommandLineGiveTheSameFields();
     void screenReaderReadsAndSetsTheInput();
     void clearEmptiesEverything();
     void focusOrder();
@@ -46,6 +58,8 @@ private Q_SLOTS:
     void escapeClosesFromTheInputBox();
     void keypadStartsOsk();
     void keypadStaysSilentWhenNothingStarts();
+    void everyCharacterHasAGlyph();
+    void contextMenusSpeakChinese();
 
 private:
     QWidget* Control(window::ControlId control) const { return main_->window()->Control(control); }
@@ -58,6 +72,7 @@ private:
     void Click(window::ControlId button) { QTest::mouseClick(Control(button), Qt::LeftButton); }
 
     testing::OffscreenSizeHintMessageFilter messageFilter_;
+    std::unique_ptr<window::QtChineseTranslation> translation_;  // as the program has it
     std::unique_ptr<script::ScriptHost> host_;
     std::unique_ptr<ui::MainWindow> main_;
     int createdCount_ = 0;
@@ -95,6 +110,7 @@ void TestMainWindow::Type(const QString& lines) {
 }
 
 void TestMainWindow::initTestCase() {
+    translation_ = std::make_unique<window::QtChineseTranslation>();
     host_ = std::make_unique<script::ScriptHost>(scriptcontrol::StandardRegistry());
     QVERIFY(host_->ExecuteStatement(script::CalcScript()));
 }
@@ -237,6 +253,9 @@ void TestMainWindow::emptyInputIsRefusedWithAMessage() {
     QVERIFY(box.applicationModal);
     QVERIFY(!box.hasParent);
     QCOMPARE(ReadOuts(), (QStringList{"3", "4", "1", "0.25"}));  // an earlier result stays
+    if (!translation_->IsInstalled())
+        QSKIP("Qt's Chinese translation (qt6-translations-l10n) is not installed");
+    QCOMPARE(box.buttonTexts, QStringList{QStringLiteral("确定")});
 }
 
 void TestMainWindow::secondComputationOverwritesTheFirst() {
@@ -282,6 +301,52 @@ void TestMainWindow::pasteCountsThePastedLines() {
     QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：4 个"));
     Click(id::kComputeButton);
     QCOMPARE(ReadOuts(), (QStringList{"4", "2.5", "1.291", "0.5163977794943222"}));
+}
+
+void TestMainWindow::windowAndCommandLineGiveTheSameFields_data() {
+    QTest::addColumn<QByteArray>("utf8");  // what is pasted, and what quorvel-cv reads
+
+    QTest::newRow("LF lines") << QByteArray("3\n4\n5\n");
+    QTest::newRow("CR LF lines") << QByteArray("3\r\n4\r\n5\r\n");
+    QTest::newRow("lone CR lines") << QByteArray("1\r2\r3\r");
+    QTest::newRow("mixed line breaks") << QByteArray("1\n2\r3\r\n4");
+    QTest::newRow("empty line between") << QByteArray("1\n\n2\n");
+    QTest::newRow("two final line breaks") << QByteArray("1\n2\n\n");
+    QTest::newRow("line and paragraph separators") << QByteArray(
+        "1\xE2\x80\xA8"
+        "2\xE2\x80\xA9"
+        "3");
+    QTest::newRow("byte-order mark") << QByteArray(
+        "\xEF\xBB\xBF"
+        "1\n2\n3\n");
+    QTest::newRow("no-break space before a number") << QByteArray(
+        "\xC2\xA0"
+        "7\n8\n");
+    QTest::newRow("euro sign") << QByteArray("5€\n3\n7\n");
+    QTest::newRow("Chinese text") << QByteArray("3\n四\n5\n");
+    QTest::newRow("read as far as a number") << QByteArray("4abc\n1,5\n0x10\n");
+    QTest::newRow("spaces") << QByteArray(" 1 \n 2\n3 4\n");
+    QTest::newRow("one value") << QByteArray("42");
+}
+
+void TestMainWindow::windowAndCommandLineGiveTheSameFields() {
+    QFETCH(QByteArray, utf8);
+
+    QApplication::clipboard()->setText(QString::fromUtf8(utf8));
+    Input()->setFocus();
+    QTest::keyClick(Input(), Qt::Key_V, Qt::ControlModifier);
+    Click(id::kComputeButton);
+    const QStringList window = ReadOuts();
+
+    QProcess cv;
+    cv.start(QUORVEL_CV_PATH, QStringList{});
+    cv.write(utf8);
+    cv.closeWriteChannel();
+    QVERIFY(cv.waitForFinished(30000));
+    QCOMPARE(cv.exitCode(), 0);
+    const QStringList commandLine =
+        QString::fromUtf8(cv.readAllStandardOutput()).trimmed().split('\t');
+    QCOMPARE(window, commandLine);
 }
 
 void TestMainWindow::screenReaderReadsAndSetsTheInput() {
@@ -378,6 +443,103 @@ void TestMainWindow::keypadStaysSilentWhenNothingStarts() {
     qputenv("PATH", path);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(main_->window()->IsOpen());
+}
+
+namespace {
+
+// Whether `character` is drawn from a real glyph in `font`, font fallback included: Qt lays
+// it out with whichever font has it, and a character no font has comes out as glyph 0.
+bool HasGlyph(const QFont& font, char32_t character) {
+    QTextLayout layout(QString::fromUcs4(&character, 1), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty()) return false;
+    for (const QGlyphRun& run : runs) {
+        if (!run.rawFont().supportsCharacter(character)) return false;
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (std::count(glyphs.cbegin(), glyphs.cend(), 0u) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Every caption, label and message is Chinese: without a CJK font they are drawn as boxes.
+void TestMainWindow::everyCharacterHasAGlyph() {
+    struct Shown {
+        QString where;
+        QString text;
+        QFont font;
+    };
+    std::vector<Shown> texts;
+    const window::WindowDefinition& definition = ui::MainWindowDefinition();
+    texts.push_back(
+        {"window caption", QString::fromUtf8(definition.caption), QApplication::font()});
+    for (const window::ControlDefinition& control : definition.controls) {
+        texts.push_back({QString::fromUtf8(control.name), QString::fromUtf8(control.text),
+                         Control(control.id)->font()});
+    }
+    const QFont countFont = Control(id::kCountLabel)->font();
+    texts.push_back({"count label", QString::fromUtf8(messages::kCountPrefix), countFont});
+    texts.push_back({"count label", QString::fromUtf8(messages::kCountSuffix), countFont});
+    const QFont boxFont = QApplication::font("QMessageBox");
+    for (std::string_view message :
+         {messages::kMessageCaption, messages::kEmptyInput, messages::kScriptLoadFailed}) {
+        texts.push_back({"message box", QString::fromUtf8(message), boxFont});
+    }
+    texts.push_back(
+        {"message", QString::fromUtf8(messages::kCalculationFailed), QApplication::font()});
+    for (int outcome = 0; outcome <= static_cast<int>(script::CallOutcome::ResultTypeMismatch);
+         ++outcome) {
+        const std::string utf8 =
+            codepage::Utf8FromGbk(script::OutcomeText(static_cast<script::CallOutcome>(outcome)));
+        texts.push_back(
+            {"engine failure text", QString::fromStdString(utf8), QApplication::font()});
+    }
+
+    QStringList missing;  // each character once, where it is first seen
+    QSet<char32_t> checked;
+    for (const Shown& shown : texts) {
+        for (char32_t character : shown.text.toUcs4()) {
+            if (checked.contains(character)) continue;
+            checked.insert(character);
+            if (QChar::isSpace(character) || HasGlyph(shown.font, character)) continue;
+            missing << QStringLiteral("'%1' (U+%2) in \"%3\" (%4, font %5)")
+                           .arg(QString::fromUcs4(&character, 1),
+                                QString::number(character, 16).toUpper().rightJustified(4, u'0'),
+                                shown.text, shown.where, QFontInfo(shown.font).family());
+        }
+    }
+    const QString report =
+        QStringLiteral(
+            "%1 characters have no glyph in any font Qt finds, such as %2; install a "
+            "CJK font, e.g. apt-get install fonts-noto-cjk or fonts-wqy-microhei")
+            .arg(missing.size())
+            .arg(missing.mid(0, 3).join(", "));
+    QVERIFY2(missing.isEmpty(), qPrintable(report));
+}
+
+// Qt's own menu texts beside the Chinese captions, in both kinds of edit box.
+void TestMainWindow::contextMenusSpeakChinese() {
+    if (!translation_->IsInstalled())
+        QSKIP("Qt's Chinese translation (qt6-translations-l10n) is not installed");
+    auto* readOut = qobject_cast<QLineEdit*>(Control(id::kMeanBox));
+    QVERIFY(readOut);
+    const std::unique_ptr<QMenu> readOutMenu(readOut->createStandardContextMenu());
+    const std::unique_ptr<QMenu> inputMenu(Input()->CreateContextMenu());
+    for (QMenu* menu : {readOutMenu.get(), inputMenu.get()}) {
+        QVERIFY(!menu->actions().isEmpty());
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            const QString text = action->text();
+            const bool chinese = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+                return c.script() == QChar::Script_Han;
+            });
+            QVERIFY2(chinese, qPrintable(text));
+        }
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

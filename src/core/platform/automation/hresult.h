@@ -30,6 +30,8 @@ inline constexpr HResult DISP_E_EXCEPTION = MakeHResult(0x80020009);
 inline constexpr HResult DISP_E_OVERFLOW = MakeHResult(0x8002000A);
 inline constexpr HResult DISP_E_BADPARAMCOUNT = MakeHResult(0x8002000E);
 inline constexpr HResult DISP_E_PARAMNOTOPTIONAL = MakeHResult(0x8002000F);
+// A call ended by its time limit: HRESULT_FROM_WIN32(ERROR_TIMEOUT).
+inline constexpr HResult WIN32_TIMEOUT = MakeHResult(0x800705B4);
 inline constexpr HResult REGDB_E_CLASSNOTREG = MakeHResult(0x80040154);
 inline constexpr HResult CO_E_NOTINITIALIZED = MakeHResult(0x800401F0);
 }  // namespace hr

@@ -20,7 +20,7 @@ constexpr const char* kUtf16 = "UTF-16LE";
 #else
 constexpr const char* kUtf16 = "UTF-16BE";
 #endif
-constexpr const char* kGbk = "CP936";
+constexpr const char* kGbk = kGbkConverterName;
 constexpr const char* kUtf8 = "UTF-8";
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
@@ -164,6 +164,15 @@ std::basic_string<OutChar> ConvertByRuns(std::basic_string_view<InChar> in,
 }
 
 }  // namespace
+
+bool ConverterAvailable(const char* codePage) {
+    const Converter converters[] = {
+        {kUtf16, codePage}, {codePage, kUtf16}, {kUtf8, codePage}, {codePage, kUtf8}};
+    for (const Converter& converter : converters) {
+        if (converter.get() == reinterpret_cast<iconv_t>(-1)) return false;
+    }
+    return true;
+}
 
 std::u16string Utf16FromGbk(std::string_view gbk) {
     return ConvertByRuns<char16_t>(

@@ -14,6 +14,14 @@
 
 namespace quorvel::codepage {
 
+// The code page's name in glibc's iconv.
+inline constexpr const char* kGbkConverterName = "CP936";
+
+// Whether iconv converts between `codePage` and both UTF-8 and UTF-16, both ways. Without
+// the converter every character beyond ASCII would silently become '?', so the programs
+// check at start-up and refuse to run instead.
+bool ConverterAvailable(const char* codePage = kGbkConverterName);
+
 std::u16string Utf16FromGbk(std::string_view gbk);
 std::string GbkFromUtf16(std::u16string_view utf16);
 

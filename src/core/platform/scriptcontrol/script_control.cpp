@@ -51,7 +51,12 @@ const automation::TypeInfo& ScriptControlTypeInfo() {
 }
 
 HResult FromOutcome(Outcome outcome) {
-    return outcome == Outcome::Success ? hr::S_OK : hr::DISP_E_EXCEPTION;
+    switch (outcome) {
+        case Outcome::Success: return hr::S_OK;
+        case Outcome::TimedOut: return hr::WIN32_TIMEOUT;
+        case Outcome::ScriptError: break;
+    }
+    return hr::DISP_E_EXCEPTION;
 }
 
 // A whole number in the range of a 32-bit integer.

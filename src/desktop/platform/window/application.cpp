@@ -1,7 +1,8 @@
 // The application object: Qt's QApplication with the program's name, desktop file id and
-// icon. The desktop file id matches data/quorvel.desktop, so that desktops can tie the
-// running window to its menu entry and icon. No display name is set: Qt would append it to
-// every window title, the message box's "信息：" included.
+// icon, and Qt's own texts in Chinese. The desktop file id is the application id, the name
+// of the installed desktop entry, so that desktops can tie the running window to its menu
+// entry and icon. No display name is set: Qt would append it to every window title, the
+// message box's "信息：" included.
 #include "desktop/platform/window/application.h"
 
 #include <QApplication>
@@ -9,14 +10,16 @@
 #include <algorithm>
 
 #include "desktop/platform/window/app_icon.h"
+#include "desktop/platform/window/qt_translation.h"
 
 namespace quorvel::window {
 
 Application::Application(int& argc, char** argv)
     : app_(std::make_unique<QApplication>(argc, argv)) {
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEL_APP_ID));
     QApplication::setWindowIcon(detail::ApplicationIcon());
+    translation_ = std::make_unique<QtChineseTranslation>();
 }
 
 Application::~Application() = default;

@@ -1,5 +1,6 @@
 // The UI framework of the program's one UI thread: Qt's application object, the application
-// icon and the desktop file name. It exists from start-up until the exit processing.
+// icon, the desktop file name and Qt's own texts in Chinese. It exists from start-up until the exit
+// processing.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,8 @@
 class QApplication;
 
 namespace quorvel::window {
+
+class QtChineseTranslation;
 
 class Application {
 public:
@@ -21,6 +24,7 @@ public:
 
 private:
     std::unique_ptr<QApplication> app_;
+    std::unique_ptr<QtChineseTranslation> translation_;  // removed before app_ goes
 };
 
 }  // namespace quorvel::window

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +23,7 @@
 #include <malloc.h>
 #endif
 
+#include "core/script/calculation.h"
 #include "desktop/platform/window/input_box_accessible.h"
 #include "desktop/platform/window/qt_text.h"
 
@@ -644,7 +646,16 @@ bool InputBox::canInsertFromMimeData(const QMimeData* source) const {
 
 QByteArray InputBox::fromMimeData(const QMimeData* source, bool& rectangular) const {
     rectangular = false;  // a plain text box knows no rectangular selections
-    return detail::PastedTextUtf8(source->text());
+    const QString text = source->text();
+    // Every character is at least one byte of the calculation's argument: a text longer than
+    // the engine's strings could never be calculated, and would take minutes and gigabytes
+    // to take in. It is refused whole, with the message the compute button would give;
+    // the message waits until the paste or drop has returned.
+    if (static_cast<std::size_t>(text.size()) > script::kEngineStringLengthLimit) {
+        QTimer::singleShot(0, [] { ShowMessage(script::InputTooLargeMessage()); });
+        return {};
+    }
+    return detail::PastedTextUtf8(text);
 }
 
 QMimeData* InputBox::toMimeData(const QByteArray& text, bool) const {

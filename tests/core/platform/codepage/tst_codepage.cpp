@@ -52,6 +52,7 @@ private Q_SLOTS:
     void gbkFromUtf8();
     void fromGbk_data();
     void fromGbk();
+    void converterIsCheckedByName();
 };
 
 // Texts GBK can hold: the same in both directions, through UTF-16 and through UTF-8.
@@ -210,6 +211,11 @@ void CodepageTest::fromGbk() {
 
     QCOMPARE(Units(Utf16FromGbk(View(gbk))), text);
     QCOMPARE(Bytes(Utf8FromGbk(View(gbk))), text.toUtf8());
+}
+
+void CodepageTest::converterIsCheckedByName() {
+    QVERIFY(quorvel::codepage::ConverterAvailable());
+    QVERIFY(!quorvel::codepage::ConverterAvailable("NO-SUCH-CODE-PAGE"));
 }
 
 QTEST_APPLESS_MAIN(CodepageTest)

@@ -221,8 +221,7 @@ void TestScriptControl::timeoutInterruptsEndlessLoop() {
 
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(Invoke(control, u"Run", InvokeKind::Method, {S(u"spin")}).result,
-             hr::DISP_E_EXCEPTION);
+    QCOMPARE(Invoke(control, u"Run", InvokeKind::Method, {S(u"spin")}).result, hr::WIN32_TIMEOUT);
     const qint64 elapsed = clock.elapsed();
     qInfo("endless loop interrupted after %lld ms (Timeout %d ms)", elapsed, kTimeoutMs);
     QVERIFY2(elapsed >= kTimeoutMs * 9 / 10, "interrupted before its time");
@@ -234,7 +233,7 @@ void TestScriptControl::timeoutInterruptsEndlessLoop() {
                  Variant::FromDouble(42));
         clock.restart();
         QCOMPARE(Invoke(control, u"Eval", InvokeKind::Method, {S(u"spin()")}).result,
-                 hr::DISP_E_EXCEPTION);
+                 hr::WIN32_TIMEOUT);
         QVERIFY(clock.elapsed() >= kTimeoutMs * 9 / 10);
     }
 }

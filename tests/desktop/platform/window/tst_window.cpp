@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QTranslator>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -27,6 +25,7 @@
 #include "desktop/platform/window/application.h"
 #include "desktop/platform/window/input_box.h"
 #include "desktop/platform/window/qt_text.h"
+#include "desktop/platform/window/qt_translation.h"
 #include "desktop/platform/window/window.h"
 #include "offscreen_messages.h"
 
@@ -705,15 +704,14 @@ private Q_SLOTS:
     }
 
     void contextMenuSpeaksQtsTranslation() {
-        QTranslator chinese;
-        if (!chinese.load(QStringLiteral("qtbase_zh_CN"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-            QSKIP("Qt's Chinese translation (qt6-translations-l10n) is not installed");
+        std::unique_ptr<QMenu> menu;
+        {
+            const quorvel::window::QtChineseTranslation chinese;
+            if (!chinese.IsInstalled())
+                QSKIP("Qt's Chinese translation (qt6-translations-l10n) is not installed");
+            QVERIFY(OpenActive());
+            menu.reset(Input()->CreateContextMenu());
         }
-        QCoreApplication::installTranslator(&chinese);
-        QVERIFY(OpenActive());
-        std::unique_ptr<QMenu> menu(Input()->CreateContextMenu());
-        QCoreApplication::removeTranslator(&chinese);
         const QList<QAction*> actions = menu->actions();
         QCOMPARE(actions.size(), 9);
         for (QAction* action : actions) {
@@ -1163,7 +1161,7 @@ private Q_SLOTS:
 
     void applicationIdentifiesTheProgram() {
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Quorvel"));
-        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("quorvel"));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(QUORVEL_APP_ID));
         QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
         const QImage icon(QStringLiteral(":/quorvel/quorvel.png"));
         QCOMPARE(icon.size(), QSize(32, 32));
