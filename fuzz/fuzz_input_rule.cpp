@@ -7,7 +7,8 @@
 // The product's side: InputTextFromUtf8, then GBK, then the count label's CountPieces at the
 // line break, and the script's argument made as the calculation makes it (one line break at
 // the very end left out, every other one turned into ","). For well-formed text, the window's
-// UTF-16 road (InputTextFromUtf16, GbkFromUtf16) must give the same GBK text.
+// UTF-16 road (InputTextFromUtf16, GbkFromUtf16) must give the same GBK text; for any text,
+// the command line's road (ToLfLinesInPlace, GBK, lines at LF) the same script argument.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -117,13 +118,14 @@ ReferenceText ReadLines(std::string_view utf8) {
     return text;
 }
 
-// The script's argument as the calculation makes it from the input box's text.
-std::string ScriptArgument(std::string input) {
-    if (input.size() >= 2 && input.compare(input.size() - 2, 2, "\r\n") == 0 &&
-        quorvel::text::IsCharacterStart(input, input.size() - 2)) {
-        input.resize(input.size() - 2);
+// The script's argument as the calculation makes it from lines separated by `lineBreak`.
+std::string ScriptArgument(std::string input, std::string_view lineBreak) {
+    const size_t n = lineBreak.size();
+    if (input.size() >= n && std::string_view(input).substr(input.size() - n) == lineBreak &&
+        quorvel::text::IsCharacterStart(input, input.size() - n)) {
+        input.resize(input.size() - n);
     }
-    quorvel::text::ReplaceInPlace(input, "\r\n", ",", 1, std::nullopt, false);
+    quorvel::text::ReplaceInPlace(input, lineBreak, ",", 1, std::nullopt, false);
     return input;
 }
 
@@ -176,11 +178,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (i > 0) expectedArgument += ',';
         expectedArgument += line;
     }
-    const std::string argument = ScriptArgument(gbk);
+    const std::string argument = ScriptArgument(gbk, "\r\n");
     if (argument != expectedArgument) {
         PrintBytes("expected script argument", expectedArgument);
         PrintBytes("script argument", argument);
         Report(utf8, reference, gbk, "a line was lost, merged or changed in the script argument");
+    }
+    // The command line's road: the same rule with LF line breaks, made where the text lies.
+    std::string lfLines(utf8);
+    quorvel::text::ToLfLinesInPlace(lfLines);
+    const std::string lfArgument = ScriptArgument(quorvel::codepage::GbkFromUtf8(lfLines), "\n");
+    if (lfArgument != expectedArgument) {
+        PrintBytes("expected script argument", expectedArgument);
+        PrintBytes("command line's script argument", lfArgument);
+        Report(utf8, reference, gbk, "the command line's road lost, merged or changed a line");
     }
     // The script counts its fields as split(",") does; the lines' own commas add fields.
     const size_t fields = Count(argument, ',') + 1;
