@@ -11,6 +11,8 @@ QUORVEL_BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins
 QUORVEL_TEST_PACKAGES=(xvfb xfonts-base xauth x11-utils fonts-wqy-microhei
                        qt6-translations-l10n desktop-file-utils appstream man-db
                        dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
+# The fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers' runtime.
+QUORVEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # Installs the given Debian packages that are not installed yet.
 quorvel_install_missing() {
