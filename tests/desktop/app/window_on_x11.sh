@@ -4,21 +4,30 @@
 set -euo pipefail
 quorvel=$1
 
-display=:$((200 + RANDOM % 300))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and names it once it accepts connections.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb=$!
 app=
-trap 'kill $app $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
+trap 'kill $app $xvfb 2>/dev/null || true; rm -f "$display_file"' EXIT
+display=
+for _ in $(seq 200); do
+    display=$(head -n 1 "$display_file")
+    [ -n "$display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
+done
+[ -n "$display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=:$display
 # The X11 plugin, also where the environment asks every Qt program for another platform
 # (QT_QPA_PLATFORM=offscreen, as CI setups often export).
 export QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 "$quorvel" >/dev/null 2>&1 &
 app=$!
 info=
-for _ in $(seq 100); do
+# A sanitizer build on a busy machine takes seconds to open its window.
+for _ in $(seq 600); do
     info=$(xwininfo -root -tree | grep '"Quorvel": ("quorvel"' || true)
     [ -n "$info" ] && break
     sleep 0.1

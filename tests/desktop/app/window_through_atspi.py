@@ -15,7 +15,7 @@ import time
 
 import pyatspi
 
-TIMEOUT_SECONDS = 10
+TIMEOUT_SECONDS = 30  # a sanitizer build on a busy machine is slow to start
 INPUT_NAME = "待计算数据"
 READ_OUT_NAMES = ["计算总数", "平均数", "标准差(sd)", "变异系数(CV)"]
 ESCAPE_KEYSYM = 0xFF1B

@@ -86,7 +86,7 @@ QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
     "$quorvel" >"$work/quorvel.log" 2>&1 &
 app=$!
 
-timeout 60 "$python" "$here/window_through_atspi.py" "$app"
+timeout 110 "$python" "$here/window_through_atspi.py" "$app"
 status=0
 wait "$app" || status=$?
 app=''
