@@ -51,6 +51,7 @@ private Q_SLOTS:
     void windowAndCommandLineGiveTheSameFields_data();
     void windowAndCommandLineGiveTheSameFields();
     void screenReaderReadsAndSetsTheInput();
+    void readOutsStayTheProgramsThroughAccessibility();
     void clearEmptiesEverything();
     void focusOrder();
     void tabInTheInputBoxMovesOn();
@@ -363,6 +364,23 @@ void TestMainWindow::screenReaderReadsAndSetsTheInput() {
              QStringLiteral("3\r\n4\r\n5"));
     Click(id::kComputeButton);
     QCOMPARE(ReadOuts(), (QStringList{"3", "4", "1", "0.25"}));
+}
+
+void TestMainWindow::readOutsStayTheProgramsThroughAccessibility() {
+    Type("3\n4\n5");
+    Click(id::kComputeButton);
+    // Qt's accessibility writes a line edit even when it is read-only, as an assistive tool
+    // asking for "set text contents" would; a read-out keeps the calculation's figure.
+    QAccessibleInterface* mean = QAccessible::queryAccessibleInterface(Control(id::kMeanBox));
+    QVERIFY(mean && mean->editableTextInterface() && mean->textInterface());
+    mean->editableTextInterface()->replaceText(0, mean->textInterface()->characterCount(), "999");
+    mean->editableTextInterface()->insertText(0, "77");
+    mean->editableTextInterface()->deleteText(0, 1);
+    QCOMPARE(ReadOuts(), (QStringList{"3", "4", "1", "0.25"}));
+    QCOMPARE(mean->textInterface()->text(0, mean->textInterface()->characterCount()), "4");
+    // The program still writes them.
+    Click(id::kClearButton);
+    QCOMPARE(ReadOuts(), (QStringList{"", "", "", ""}));
 }
 
 void TestMainWindow::clearEmptiesEverything() {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "core/platform/codepage/codepage.h"
 #include "desktop/platform/window/input_box.h"
@@ -89,18 +90,30 @@ QWidget* CreateInputBox(const ControlDefinition& definition, QWidget* parent) {
 }
 
 QWidget* CreateReadOutBox(const ControlDefinition& definition, QWidget* parent) {
-    auto* box = new QLineEdit(parent);
+    auto* box = new ReadOutBox(parent);
     box->setFocusPolicy(Qt::StrongFocus);
-    box->setReadOnly(true);
     box->setFrame(true);
     box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     PaintBlackOnWhite(box);
-    box->setText(QStringFromUtf8(definition.text));
-    box->setCursorPosition(0);
+    box->SetValue(QStringFromUtf8(definition.text));
     return box;
 }
 
 }  // namespace
+
+ReadOutBox::ReadOutBox(QWidget* parent) : QLineEdit(parent) {
+    setReadOnly(true);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text != value_) SetValue(value_);
+    });
+}
+
+void ReadOutBox::SetValue(const QString& value) {
+    value_ = value;
+    const QSignalBlocker quiet(this);
+    setText(value);
+    setCursorPosition(0);  // a long value shows its beginning
+}
 
 QWidget* CreateControl(const ControlDefinition& definition, int buttonFontPixelHeight,
                        QWidget* parent) {

@@ -33,7 +33,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <mutex>
 
 #include "desktop/platform/window/app_icon.h"
@@ -200,12 +199,7 @@ void Form::WriteText(ControlId id, const Text& text) {
             Raise(control, Event::TextChanged);
             return;
         case ControlKind::ReadOutBox: {
-            auto* box = static_cast<QLineEdit*>(entry->widget);
-            {
-                const QSignalBlocker quiet(box);
-                box->setText(QStringFromText(text));
-                box->setCursorPosition(0);  // a long value shows its beginning
-            }
+            static_cast<ReadOutBox*>(entry->widget)->SetValue(QStringFromText(text));
             Raise(control, Event::TextChanged);
             return;
         }
