@@ -1,7 +1,7 @@
 function calculate(WBSJ) {
     var x = WBSJ;
-    x = x.replace(' ', '');
-    var arr = x.split(',');
+    x = x.replace(" ", "");
+    var arr = x.split(",");
     var lcm = 0;
     var flag = false;
     var total = 0;
@@ -19,7 +19,7 @@ function calculate(WBSJ) {
     sd = Math.sqrt(sd);
     var cv = sd / mean;
     sd = Math.round(sd * 10000) / 10000;
-    return arr.length + '|' + mean + '|' + sd + '|' + cv;
+    return arr.length + "|" + mean + "|" + sd + "|" + cv;
     /*
     document.getElementById("count").value = arr.length;
     document.getElementById("mean").value = mean;
