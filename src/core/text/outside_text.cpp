@@ -78,8 +78,7 @@ std::basic_string<Unit> InputText(std::basic_string_view<Unit> in,
             continue;
         }
         // Every special character starts with a unit of 0x80 or more; ASCII goes straight on.
-        const Special special =
-            static_cast<std::make_unsigned_t<Unit>>(unit) < 0x80 ? Special{} : SpecialAt(in, i);
+        const Special special = IsAscii(unit) ? Special{} : SpecialAt(in, i);
         if (special.length == 0) {
             *o++ = unit;
         } else if (special.isLineBreak) {
