@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 namespace quorvel::cli {
 
@@ -37,30 +36,27 @@ private:
 // Reads everything from `fd` onto the end of `bytes`. A regular file's size is known, so its
 // bytes go into memory allocated once; a pipe grows the buffer as it comes.
 bool ReadAll(int fd, std::string& bytes) {
+    // Room for the rest of a regular file and one byte more, so that its end is seen without
+    // growing; a pipe, or a file that grew while being read, doubles the buffer when full.
+    std::size_t room = kReadChunk;
     struct stat status {};
-    std::optional<std::size_t> remaining;  // known for a regular file
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         const off_t position = ::lseek(fd, 0, SEEK_CUR);
         if (position >= 0)
-            remaining = static_cast<std::size_t>(std::max<off_t>(status.st_size - position, 0));
+            room = static_cast<std::size_t>(std::max<off_t>(status.st_size - position, 0)) + 1;
     }
     std::size_t used = bytes.size();
+    bytes.resize(used + room);
     for (;;) {
-        // Room for the rest of a regular file and one byte more, to see its end without
-        // growing; otherwise a chunk more than the bytes so far, so the buffer doubles.
-        const std::size_t room = remaining ? *remaining + 1 : std::max(kReadChunk, used);
-        if (bytes.size() - used < room) bytes.resize(used + room);
+        if (used == bytes.size()) bytes.resize(used + std::max(kReadChunk, used));
         const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (n > 0) {
             used += static_cast<std::size_t>(n);
-            // A file that grew while being read is read on, a chunk at a time.
-            if (remaining) remaining = *remaining > std::size_t(n) ? *remaining - n : 0;
-            if (remaining && *remaining == 0 && bytes.size() - used == 0) remaining.reset();
             continue;
         }
+        if (n < 0 && errno == EINTR) continue;
         bytes.resize(used);
-        if (n == 0) return true;
-        if (errno != EINTR) return false;
+        return n == 0;
     }
 }
 
