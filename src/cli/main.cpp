@@ -103,10 +103,7 @@ int main(int argc, char** argv) {
         std::fputs("quorvel-cv " QUORVEL_VERSION "\n", stdout);
         return FinishOutput(0);
     }
-    if (!codepage::ConverterAvailable()) {
-        return Fail(std::string("cannot convert text: iconv has no ") +
-                    codepage::kGbkConverterName + " (GBK) converter");
-    }
+    if (!codepage::ConverterAvailable()) return Fail(messages::kNoCodePageConverter);
 
     std::string input;
     std::string error;

@@ -20,6 +20,10 @@ inline constexpr std::string_view kScriptLoadFailed = "计算脚本加载失败,
 // quorvel-cv when the engine gives no result; the engine's failure text follows.
 inline constexpr std::string_view kCalculationFailed = "计算失败：";
 
+// Both programs, refusing to start without glibc's converter for the code page (CP936).
+inline constexpr std::string_view kNoCodePageConverter =
+    "cannot convert text: iconv has no CP936 (GBK) converter";
+
 // The caption of every message box.
 inline constexpr std::string_view kMessageCaption = "信息：";
 

@@ -1,6 +1,8 @@
 // Quorvel, the coefficient-of-variation calculator.
 #include <cstdio>
+#include <string_view>
 
+#include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "desktop/app/command_line.h"
@@ -10,8 +12,8 @@ int main(int argc, char** argv) {
     if (const auto answered = quorvel::app::HandleCommandLine(argc, argv)) return *answered;
     // Without the code page every character beyond ASCII would silently become '?'.
     if (!quorvel::codepage::ConverterAvailable()) {
-        std::fprintf(stderr, "quorvel: cannot convert text: iconv has no %s (GBK) converter\n",
-                     quorvel::codepage::kGbkConverterName);
+        const std::string_view message = quorvel::messages::kNoCodePageConverter;
+        std::fprintf(stderr, "quorvel: %.*s\n", static_cast<int>(message.size()), message.data());
         return 1;
     }
     const int exitCode =
