@@ -4,21 +4,13 @@
 set -euo pipefail
 quorvel=$1
 
-# Xvfb picks a free display itself and names it once it accepts connections.
+# shellcheck source=tests/desktop/app/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
+
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb=$!
-app=
+xvfb='' app=''
 trap 'kill $app $xvfb 2>/dev/null || true; rm -f "$display_file"' EXIT
-display=
-for _ in $(seq 200); do
-    display=$(head -n 1 "$display_file")
-    [ -n "$display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.05
-done
-[ -n "$display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$display
+quorvel_start_xvfb "$display_file"
 # The X11 plugin, also where the environment asks every Qt program for another platform
 # (QT_QPA_PLATFORM=offscreen, as CI setups often export).
 export QT_QPA_PLATFORM=xcb

@@ -54,18 +54,9 @@ mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 unset AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY
 
-# Xvfb picks a free display itself and names it once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-display=
-for _ in $(seq 100); do
-    display=$(head -n 1 "$work/display")
-    [ -n "$display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.05
-done
-[ -n "$display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$display
+# shellcheck source=tests/desktop/app/xvfb.sh
+source "$here/xvfb.sh"
+quorvel_start_xvfb "$work/display"
 
 # The accessibility bus, as a desktop session starts it; its registry starts on demand.
 "$launcher" --launch-immediately >"$work/bus.log" 2>&1 &
