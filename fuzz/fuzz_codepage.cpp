@@ -21,6 +21,7 @@
 
 #include "core/platform/codepage/codepage.h"
 #include "fuzz/check.h"
+#include "tests/support/plain_text.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ std::u32string ReferenceDecodeGbk(std::string_view gbk) {
         if (c < 0x80) {
             out += c;
             ++at;
-        } else if (quorvel::fuzz::IsGbkLeadByte(c) && at + 1 < gbk.size()) {
+        } else if (quorvel::testing::plain::IsLeadByte(c) && at + 1 < gbk.size()) {
             if (const auto decoded = DecodeGbkCharacter(gbk.substr(at, 2))) {
                 out += *decoded;
                 at += 2;

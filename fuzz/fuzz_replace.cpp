@@ -1,7 +1,7 @@
 // The replacements: ReplaceText and ReplaceInPlace against a plain one-pass replacement
-// written here from their contract, and BatchReplace against one such pass a pair. The
-// integers (start, count, case rule, which pairs are given) come from the end of the input,
-// the find and replacement texts and then the text itself from its front.
+// written from their contract (tests/support/plain_text.h), and BatchReplace against one such pass
+// a pair. The integers (start, count, case rule, which pairs are given) come from the end of the
+// input, the find and replacement texts and then the text itself from its front.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -14,49 +14,12 @@
 
 #include "core/text/batch_replace.h"
 #include "fuzz/check.h"
+#include "tests/support/plain_text.h"
 
 namespace {
 
 using quorvel::fuzz::Fail;
 using quorvel::fuzz::PrintBytes;
-
-unsigned char FoldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-bool MatchesAt(std::string_view text, size_t at, std::string_view find, bool caseSensitive) {
-    for (size_t k = 0; k < find.size(); ++k) {
-        const auto a = static_cast<unsigned char>(text[at + k]);
-        const auto b = static_cast<unsigned char>(find[k]);
-        if (a != b && (caseSensitive || FoldCase(a) != FoldCase(b))) return false;
-    }
-    return true;
-}
-
-// One pass: the bytes before the start are copied, then the walk goes a character at a time
-// from the start, putting in the replacement wherever the find text follows.
-std::string ReferenceReplace(std::string_view text, std::string_view find,
-                             std::string_view replacement, int start, std::optional<int> count,
-                             bool caseSensitive) {
-    const size_t offset = start < 1 ? 0 : static_cast<size_t>(start) - 1;
-    if (text.empty() || find.empty() || offset >= text.size() || count == 0) {
-        return std::string(text);
-    }
-    int remaining = count.value_or(-1);
-    std::string result(text.substr(0, offset));
-    size_t at = offset;
-    while (at + find.size() <= text.size()) {
-        if (MatchesAt(text, at, find, caseSensitive)) {
-            result += replacement;
-            at += find.size();
-            if (remaining > 0 && --remaining == 0) break;
-        } else {
-            const size_t length = quorvel::fuzz::ReferenceCharacterLength(text, at);
-            result += text.substr(at, length);
-            at += length;
-        }
-    }
-    result += text.substr(at);
-    return result;
-}
 
 struct Pass {
     std::string_view text, find, replacement;
@@ -78,8 +41,8 @@ void Report(const Pass& pass, std::string_view expected, std::string_view got, c
 }
 
 void CheckOnePass(const Pass& pass) {
-    const std::string expected = ReferenceReplace(pass.text, pass.find, pass.replacement,
-                                                  pass.start, pass.count, pass.caseSensitive);
+    const std::string expected = quorvel::testing::plain::Replace(
+        pass.text, pass.find, pass.replacement, pass.start, pass.count, pass.caseSensitive);
     const std::string replaced = quorvel::text::ReplaceText(
         pass.text, pass.find, pass.replacement, pass.start, pass.count, pass.caseSensitive);
     if (replaced != expected) Report(pass, expected, replaced, "ReplaceText differs");
@@ -132,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int start = startPosition.value_or(0) == 0 ? 1 : *startPosition;
     std::string expected = text;
     for (size_t i = 0; i < pairs.size(); i += 2) {
-        expected = ReferenceReplace(expected, pairs[i].value_or(""), pairs[i + 1].value_or(""),
-                                    start, replaceCount, sensitive);
+        expected = quorvel::testing::plain::Replace(expected, pairs[i].value_or(""),
+                                                    pairs[i + 1].value_or(""), start, replaceCount,
+                                                    sensitive);
     }
     const std::string batch = quorvel::text::BatchReplace(
         text, replaceCount, startPosition, caseSensitive, *pairs[0], *pairs[1], pairs[2], pairs[3],

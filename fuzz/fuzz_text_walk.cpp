@@ -6,38 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/text/text.h"
 #include "fuzz/check.h"
+#include "tests/support/plain_text.h"
 
 namespace {
 
 using quorvel::fuzz::Fail;
 using quorvel::fuzz::PrintBytes;
 
-std::vector<std::string_view> ReferenceSplit(std::string_view text, std::string_view delimiter) {
-    if (text.empty()) return {};
-    if (delimiter.empty()) return {text};
-    std::vector<std::string_view> pieces;
-    size_t pieceStart = 0;
-    size_t at = 0;
-    while (at + delimiter.size() <= text.size()) {
-        if (text.substr(at, delimiter.size()) == delimiter) {
-            pieces.push_back(text.substr(pieceStart, at - pieceStart));
-            at += delimiter.size();
-            pieceStart = at;
-        } else {
-            at += quorvel::fuzz::ReferenceCharacterLength(text, at);
-        }
-    }
-    if (pieceStart < text.size()) pieces.push_back(text.substr(pieceStart));
-    return pieces;
-}
-
 void CheckSplit(std::string_view text, std::string_view delimiter) {
-    const std::vector<std::string_view> expected = ReferenceSplit(text, delimiter);
+    const std::vector<std::string> expected = quorvel::testing::plain::Split(text, delimiter);
     const quorvel::text::TextArray pieces = quorvel::text::SplitText(text, delimiter);
     const size_t count = quorvel::text::CountPieces(text, delimiter);
     bool same = pieces.size() == expected.size() && count == expected.size();
@@ -52,7 +35,7 @@ void CheckSplit(std::string_view text, std::string_view delimiter) {
 }
 
 void CheckCharacterStarts(std::string_view text) {
-    const std::vector<bool> starts = quorvel::fuzz::ReferenceCharacterStarts(text);
+    const std::vector<bool> starts = quorvel::testing::plain::CharacterStarts(text);
     for (size_t at = 0; at < text.size(); ++at) {
         if (quorvel::text::IsCharacterStart(text, at) == starts[at]) continue;
         PrintBytes("text", text);

@@ -15,6 +15,7 @@
 
 #include "core/text/batch_replace.h"
 #include "core/text/text.h"
+#include "plain_text.h"
 
 using quorvel::text::BatchReplace;
 using quorvel::text::CountPieces;
@@ -24,6 +25,7 @@ using quorvel::text::ReplaceInPlace;
 using quorvel::text::ReplaceText;
 using quorvel::text::SplitText;
 
+namespace plain = quorvel::testing::plain;
 using OptionalInt = std::optional<int>;
 using OptionalBool = std::optional<bool>;
 Q_DECLARE_METATYPE(OptionalInt)
@@ -39,62 +41,6 @@ std::string_view View(const QByteArray& bytes) {
 }
 
 QByteArray Bytes(const std::string& text) { return QByteArray::fromStdString(text); }
-
-// The matching rule walked plainly, one character at a time: the routines scan faster (whole
-// words of ASCII bytes at a time) and must agree with it on every text.
-bool MatchesPlainly(const std::string& text, size_t at, const std::string& find,
-                    bool caseSensitive) {
-    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    for (size_t k = 0; k < find.size(); ++k) {
-        const auto a = static_cast<unsigned char>(text[at + k]);
-        const auto b = static_cast<unsigned char>(find[k]);
-        if (a != b && (caseSensitive || fold(a) != fold(b))) return false;
-    }
-    return true;
-}
-
-size_t CharacterWidth(const std::string& text, size_t at) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    return c >= 0x81 && c <= 0xFE && at + 1 < text.size() ? 2 : 1;
-}
-
-std::string ReplacePlainly(const std::string& text, const std::string& find,
-                           const std::string& replacement, int start, std::optional<int> count,
-                           bool caseSensitive) {
-    const size_t offset = start < 1 ? 0 : static_cast<size_t>(start) - 1;
-    if (text.empty() || find.empty() || offset >= text.size() || count == 0) return text;
-    int remaining = count.value_or(-1);
-    std::string result = text.substr(0, offset);
-    size_t pos = offset;
-    while (pos + find.size() <= text.size()) {
-        if (MatchesPlainly(text, pos, find, caseSensitive)) {
-            result += replacement;
-            pos += find.size();
-            if (remaining > 0 && --remaining == 0) break;
-        } else {
-            result.append(text, pos, CharacterWidth(text, pos));
-            pos += CharacterWidth(text, pos);
-        }
-    }
-    return result + text.substr(pos);
-}
-
-std::vector<std::string> SplitPlainly(const std::string& text, const std::string& delimiter) {
-    if (text.empty()) return {};
-    if (delimiter.empty()) return {text};
-    std::vector<std::string> pieces;
-    size_t pieceStart = 0, pos = 0;
-    while (pos + delimiter.size() <= text.size()) {
-        if (MatchesPlainly(text, pos, delimiter, true)) {
-            pieces.push_back(text.substr(pieceStart, pos - pieceStart));
-            pieceStart = pos += delimiter.size();
-        } else {
-            pos += CharacterWidth(text, pos);
-        }
-    }
-    if (pieceStart < text.size()) pieces.push_back(text.substr(pieceStart));
-    return pieces;
-}
 
 QString Escaped(const std::string& bytes) {
     QString out;
@@ -589,7 +535,7 @@ void TextTest::scanAgreesWithPlainWalk() {
         const std::string replaced =
             ReplaceText(text, find, replacement, start, count, caseSensitive);
         const std::string expected =
-            ReplacePlainly(text, find, replacement, start, count, caseSensitive);
+            plain::Replace(text, find, replacement, start, count, caseSensitive);
         QVERIFY2(replaced == expected,
                  qPrintable(inputs + QStringLiteral(": got \"%1\", expected \"%2\"")
                                          .arg(Escaped(replaced), Escaped(expected))));
@@ -598,8 +544,8 @@ void TextTest::scanAgreesWithPlainWalk() {
         QVERIFY2(inPlace == expected,
                  qPrintable(inputs + QStringLiteral(": in place got \"%1\", expected \"%2\"")
                                          .arg(Escaped(inPlace), Escaped(expected))));
-        QVERIFY2(SplitText(text, find) == SplitPlainly(text, find), qPrintable(inputs));
-        QVERIFY2(CountPieces(text, find) == SplitPlainly(text, find).size(), qPrintable(inputs));
+        QVERIFY2(SplitText(text, find) == plain::Split(text, find), qPrintable(inputs));
+        QVERIFY2(CountPieces(text, find) == plain::Split(text, find).size(), qPrintable(inputs));
     }
 }
 
