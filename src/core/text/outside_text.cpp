@@ -62,10 +62,14 @@ std::size_t GrownSize(std::basic_string_view<Unit> in) {
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::u16string_view kUtf16ByteOrderMark = u"\uFEFF";
 
+// The whole rule, or only its line breaks (the byte-order mark and the no-break space stay).
+enum class Rule { Whole, LineBreaksOnly };
+
 template <typename Unit>
 std::basic_string<Unit> InputText(std::basic_string_view<Unit> in,
-                                  std::basic_string_view<Unit> byteOrderMark) {
-    if (in.substr(0, byteOrderMark.size()) == byteOrderMark) in.remove_prefix(byteOrderMark.size());
+                                  std::basic_string_view<Unit> byteOrderMark, Rule rule) {
+    if (rule == Rule::Whole && in.substr(0, byteOrderMark.size()) == byteOrderMark)
+        in.remove_prefix(byteOrderMark.size());
 
     std::basic_string<Unit> out(GrownSize(in), Unit());
     Unit* o = out.data();
@@ -79,15 +83,15 @@ std::basic_string<Unit> InputText(std::basic_string_view<Unit> in,
         }
         // Every special character starts with a unit of 0x80 or more; ASCII goes straight on.
         const Special special = IsAscii(unit) ? Special{} : SpecialAt(in, i);
-        if (special.length == 0) {
-            *o++ = unit;
-        } else if (special.isLineBreak) {
+        if (special.isLineBreak) {
             *o++ = Unit('\r');
             *o++ = Unit('\n');
             i += special.length - 1;
-        } else {
+        } else if (special.length > 0 && rule == Rule::Whole) {
             *o++ = Unit(' ');
             i += special.length - 1;
+        } else {
+            *o++ = unit;
         }
     }
     out.resize(static_cast<std::size_t>(o - out.data()));
@@ -96,10 +100,16 @@ std::basic_string<Unit> InputText(std::basic_string_view<Unit> in,
 
 }  // namespace
 
-std::string InputTextFromUtf8(std::string_view utf8) { return InputText(utf8, kUtf8ByteOrderMark); }
+std::string InputTextFromUtf8(std::string_view utf8) {
+    return InputText(utf8, kUtf8ByteOrderMark, Rule::Whole);
+}
+
+std::string WithCrLfLineBreaks(std::string_view utf8) {
+    return InputText(utf8, kUtf8ByteOrderMark, Rule::LineBreaksOnly);
+}
 
 std::u16string InputTextFromUtf16(std::u16string_view utf16) {
-    return InputText(utf16, kUtf16ByteOrderMark);
+    return InputText(utf16, kUtf16ByteOrderMark, Rule::Whole);
 }
 
 void ToLfLinesInPlace(std::string& utf8) {

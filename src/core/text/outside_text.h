@@ -15,6 +15,11 @@ namespace quorvel::text {
 std::string InputTextFromUtf8(std::string_view utf8);
 std::u16string InputTextFromUtf16(std::u16string_view utf16);
 
+// Only the line breaks of the rule, for text that comes from inside the desktop into the
+// box (typed, composed by an input method, set through accessibility, written by the
+// program) and may land anywhere in it: every line break becomes CR LF, nothing else changes.
+std::string WithCrLfLineBreaks(std::string_view utf8);
+
 // The same rule with LF for the line break, applied where the text lies (no change makes
 // the text longer): the command line's input is megabytes, read once and never copied for
 // it. The result is InputTextFromUtf8(utf8) with every CR LF as LF.

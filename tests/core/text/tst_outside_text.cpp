@@ -14,6 +14,8 @@ private Q_SLOTS:
     void inputText_data();
     void inputText();
     void invalidUtf8PassesThrough();
+    void lineBreaksOnly_data();
+    void lineBreaksOnly();
 };
 
 void OutsideTextTest::inputText_data() {
@@ -73,6 +75,27 @@ void OutsideTextTest::invalidUtf8PassesThrough() {
     // they are, and only the line breaks change. A cut-off separator is no separator.
     const std::string bytes = "\xD6\xD0\n\xC2\n\xE2\x80";
     QCOMPARE(InputTextFromUtf8(bytes), std::string("\xD6\xD0\r\n\xC2\r\n\xE2\x80"));
+}
+
+void OutsideTextTest::lineBreaksOnly_data() {
+    QTest::addColumn<QString>("inside");
+    QTest::addColumn<QString>("input");
+
+    QTest::newRow("every line break")
+        << QString::fromUtf16(u"1\n2\r3\r\n4\u20285\u20296") << "1\r\n2\r\n3\r\n4\r\n5\r\n6";
+    // Typed or set text may land anywhere in the box: a byte-order mark is no start of text
+    // there, and a no-break space stays as typed (the program reads it as a space).
+    QTest::newRow("byte-order mark and no-break space kept")
+        << QString::fromUtf16(u"\uFEFF1\u00A02\n") << QString::fromUtf16(u"\uFEFF1\u00A02\r\n");
+}
+
+void OutsideTextTest::lineBreaksOnly() {
+    QFETCH(QString, inside);
+    QFETCH(QString, input);
+    const QByteArray utf8 = inside.toUtf8();
+    const std::string result =
+        quorvel::text::WithCrLfLineBreaks({utf8.constData(), std::size_t(utf8.size())});
+    QCOMPARE(QString::fromStdString(result), input);
 }
 
 QTEST_APPLESS_MAIN(OutsideTextTest)

@@ -24,6 +24,7 @@
 #endif
 
 #include "core/script/calculation.h"
+#include "core/text/outside_text.h"
 #include "desktop/platform/window/input_box_accessible.h"
 #include "desktop/platform/window/qt_text.h"
 
@@ -130,8 +131,8 @@ bool HasLineBreak(const QString& text) {
 QString WithCrLfLineBreaks(const QString& text) {
     if (!HasLineBreak(text)) return text;
     const QByteArray utf8 = text.toUtf8();
-    return detail::QStringFromUtf8(
-        detail::Utf8WithCrLfLineBreaks({utf8.constData(), static_cast<std::size_t>(utf8.size())}));
+    return detail::QStringFromUtf8(quorvel::text::WithCrLfLineBreaks(
+        {utf8.constData(), static_cast<std::size_t>(utf8.size())}));
 }
 
 }  // namespace
@@ -256,8 +257,8 @@ void InputBox::ReplaceRange(int from, int to, const QString& text) {
     const long start = PositionOf(std::min(from, to));
     const long end = PositionOf(std::max(from, to));
     const QByteArray utf8 = text.toUtf8();
-    const std::string inserted =
-        detail::Utf8WithCrLfLineBreaks({utf8.constData(), static_cast<std::size_t>(utf8.size())});
+    const std::string inserted = quorvel::text::WithCrLfLineBreaks(
+        {utf8.constData(), static_cast<std::size_t>(utf8.size())});
     Send(SCI_BEGINUNDOACTION);
     Send(SCI_SETTARGETRANGE, start, end);
     SendScintilla(SCI_REPLACETARGET, inserted.size(), inserted.data());

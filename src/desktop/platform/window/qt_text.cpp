@@ -19,12 +19,6 @@ std::u16string_view Utf16View(const QString& text) {
     return {view.utf16(), static_cast<std::size_t>(view.size())};
 }
 
-// U+2028 and U+2029 in UTF-8: E2 80 A8 and E2 80 A9.
-bool IsUtf8Separator(std::string_view utf8, std::size_t at) {
-    return at + 2 < utf8.size() && utf8[at] == '\xE2' && utf8[at + 1] == '\x80' &&
-           (utf8[at + 2] == '\xA8' || utf8[at + 2] == '\xA9');
-}
-
 }  // namespace
 
 QString QStringFromText(const Text& text) {
@@ -47,40 +41,9 @@ QByteArray PastedTextUtf8(const QString& text) {
     return QStringView(input.data(), static_cast<qsizetype>(input.size())).toUtf8();
 }
 
-std::string Utf8WithCrLfLineBreaks(std::string_view utf8) {
-    std::size_t grown = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const char byte = utf8[i];
-        if (byte == '\r') {
-            if (i + 1 < utf8.size() && utf8[i + 1] == '\n') {
-                ++i;
-            } else {
-                ++grown;
-            }
-        } else if (byte == '\n') {
-            ++grown;
-        }
-    }
-    std::string result;
-    result.reserve(utf8.size() + grown);
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const char byte = utf8[i];
-        if (byte == '\r' || byte == '\n') {
-            result += "\r\n";
-            if (byte == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
-        } else if (IsUtf8Separator(utf8, i)) {
-            result += "\r\n";  // three bytes become two: the room reserved is enough
-            i += 2;
-        } else {
-            result += byte;
-        }
-    }
-    return result;
-}
-
 std::string InputBoxUtf8FromText(const Text& text) {
-    if (IsAscii(text)) return Utf8WithCrLfLineBreaks(text);
-    return Utf8WithCrLfLineBreaks(codepage::Utf8FromGbk(text));
+    if (IsAscii(text)) return quorvel::text::WithCrLfLineBreaks(text);
+    return quorvel::text::WithCrLfLineBreaks(codepage::Utf8FromGbk(text));
 }
 
 Text TextFromInputBoxUtf8(std::string_view utf8) {

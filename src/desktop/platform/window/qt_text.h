@@ -22,10 +22,8 @@ Text TextFromQString(const QString& text);
 // applies to its input, so a pasted LF starts a new line as it does in a file.
 QByteArray PastedTextUtf8(const QString& text);
 
-// The input box's text as UTF-8 with every line break as CR LF, the only line break the box
-// holds: CR LF stays, a lone LF or CR becomes CR LF, and so do U+2028 and U+2029.
-std::string Utf8WithCrLfLineBreaks(std::string_view utf8);
-// A Text written into the input box: GBK to UTF-8, line breaks as above.
+// A Text written into the input box: GBK to UTF-8, with every line break as CR LF, the only
+// line break the box holds (text::WithCrLfLineBreaks).
 std::string InputBoxUtf8FromText(const Text& text);
 
 // The whole content of the input box, UTF-8 with CR LF line breaks, as the program reads
