@@ -29,6 +29,17 @@ constexpr std::string_view kHelp =
     "Exit status: 0 when the window is closed; 1 when no display can be opened or the\n"
     "calculation script cannot be loaded; 2 for a wrong argument.\n";
 
+// The GNU form: name, package and version, then copyright and licence. The program as
+// built links QScintilla, whose GPL 3 covers it as a whole.
+constexpr std::string_view kVersion =
+    "quorvel (Quorvel) " QUORVEL_VERSION
+    "\n"
+    "Copyright (C) 2026 The Quorvel developers\n"
+    "License GPLv3: GNU GPL version 3 <https://gnu.org/licenses/gpl.html>, as it links\n"
+    "QScintilla; Quorvel's own source is under the MIT licence.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 // Qt's own options, as QGuiApplication, QApplication and the X11 platform read them, with
 // one dash or two. Rejecting them would break -style and the desktop session's -session.
 constexpr std::string_view kQtOptionsWithValue[] = {
@@ -129,7 +140,7 @@ std::optional<int> HandleCommandLine(int argc, const char* const* argv) {
     const CommandLine line = Parse(argc, argv);
     switch (line.request) {
         case Request::Help: Write(stdout, kHelp); return 0;
-        case Request::Version: Write(stdout, "quorvel " QUORVEL_VERSION "\n"); return 0;
+        case Request::Version: Write(stdout, kVersion); return 0;
         case Request::WrongArgument:
             Write(stderr, "quorvel: " + line.problem + "\n");
             Write(stderr, kUsage);

@@ -89,13 +89,20 @@ void TestStartup::fromTheTerminal_data() {
 
     QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0 << help << QString();
     QTest::newRow("-h") << QStringList{"-h"} << QStringList{} << 0 << help << QString();
-    QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0
-                               << QRegularExpression::escape("quorvel " QUORVEL_VERSION "\n")
+    // The GNU form: name (package) version, copyright, licence and warranty lines.
+    const QString version =
+        QRegularExpression::escape(QStringLiteral(
+            "quorvel (Quorvel) " QUORVEL_VERSION "\n"
+            "Copyright (C) 2026 The Quorvel developers\n"
+            "License GPLv3: GNU GPL version 3 <https://gnu.org/licenses/gpl.html>, as it links\n"
+            "QScintilla; Quorvel's own source is under the MIT licence.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n"));
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0 << version
                                << QString();
     QTest::newRow("Qt's options pass")
         << QStringList{"-style", "fusion", "--reverse", "-stylesheet=a.qss", "--version"}
-        << QStringList{} << 0 << QRegularExpression::escape("quorvel " QUORVEL_VERSION "\n")
-        << QString();
+        << QStringList{} << 0 << version << QString();
 
     QTest::newRow("unknown option") << QStringList{"--bogus", "--help"} << QStringList{} << 2
                                     << QString() << "quorvel: unknown option '--bogus'\n" + usage;
