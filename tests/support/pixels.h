@@ -33,7 +33,8 @@ inline QColor MostCommonColour(const QImage& image, const QRect& area) {
     QHash<QRgb, int> counts;
     const QRect inside = area & image.rect();
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
     }
     QRgb best = 0;
     int bestCount = -1;
