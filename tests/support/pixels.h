@@ -1,7 +1,7 @@
 // Reading a grabbed picture of a widget as a reader's eye does: the relative luminance and
 // the contrast ratio of two colours by the WCAG 2 formulas, the background of an area (its
-// most common colour), the colour that stands out most from it, and how many pixels of an
-// area are ink against a background.
+// most common colour, or that of its outline), the colour that stands out most from it,
+// and how many pixels of an area are ink against a background.
 #pragma once
 
 #include <QColor>
@@ -29,12 +29,15 @@ inline double ContrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-inline QColor MostCommonColour(const QImage& image, const QRect& area) {
+// The most common colour among the pixels of the area that `counted` accepts.
+template <typename Counted>
+QColor MostCommonColourWhere(const QImage& image, const QRect& area, Counted counted) {
     QHash<QRgb, int> counts;
     const QRect inside = area & image.rect();
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000u];
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (counted(inside, x, y)) ++counts[image.pixel(x, y) | 0xff000000u];
+        }
     }
     QRgb best = 0;
     int bestCount = -1;
@@ -45,6 +48,20 @@ inline QColor MostCommonColour(const QImage& image, const QRect& area) {
         }
     }
     return QColor(best);
+}
+
+inline QColor MostCommonColour(const QImage& image, const QRect& area) {
+    return MostCommonColourWhere(image, area, [](const QRect&, int, int) { return true; });
+}
+
+// The most common colour on the outline of the area: the face of a control seen inside its
+// frame, where a caption in the middle does not reach and a shaded face keeps one colour
+// along each row.
+inline QColor OutlineColour(const QImage& image, const QRect& area) {
+    return MostCommonColourWhere(image, area, [](const QRect& inside, int x, int y) {
+        return y == inside.top() || y == inside.bottom() || x == inside.left() ||
+               x == inside.right();
+    });
 }
 
 // The pixel of the area that contrasts most with the background: the core of the text's

@@ -587,11 +587,12 @@ const Caption kCaptions[] = {
     {"清 空 button", id::kClearButton},     {"打开小键盘 button", id::kKeypadButton},
 };
 
-// The caption drawn whole, as the label draws it (same font, flags and height), in a
-// picture wide and tall enough that nothing of it can be cut off.
-QImage WholeCaption(const QLabel& label, const QColor& background, const QColor& ink) {
+// The caption drawn whole, as the label draws it (same font, flags, height and device pixel
+// ratio), in a picture wide and tall enough that nothing of it can be cut off.
+QImage WholeCaption(const QLabel& label, qreal ratio, const QColor& background, const QColor& ink) {
     const int room = 200;
-    QImage image(label.width() + room, label.height() + room, QImage::Format_RGB32);
+    QImage image(QSize(label.width() + room, label.height() + room) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(background);
     QPainter painter(&image);
     painter.setFont(label.font());
@@ -660,8 +661,10 @@ void TestMainWindow::captionsFitWhateverTheDesktopFont() {
     QApplication::setFont(desktopFont);
     OpenWindow();
     QWidget* window = main_->window()->Widget();
+    // One pixel of the layout is as many of the screen as the desktop's scale says.
     const QImage shot = window->grab().toImage();
-    QCOMPARE(shot.size(), window->size());  // one pixel of the picture is one of the window
+    const qreal ratio = window->devicePixelRatioF();
+    QCOMPARE(shot.size(), window->size() * ratio);
 
     for (const Caption& caption : kCaptions) {
         QWidget* control = Control(caption.control);
@@ -706,17 +709,17 @@ void TestMainWindow::captionsFitWhateverTheDesktopFont() {
 
         // What the window shows: every pixel of ink of the whole caption, none of it cut
         // at the label's leading edge.
-        const QRect area = label->geometry();
+        const QRect area(label->pos() * ratio, label->size() * ratio);
         const QColor background = testing::MostCommonColour(shot, area);
         const QColor ink = testing::MostContrastingColour(shot, area, background);
-        const QImage whole = WholeCaption(*label, background, ink);
+        const QImage whole = WholeCaption(*label, ratio, background, ink);
         const int shown = testing::InkPixels(shot, area, background, ink);
         const int all = testing::InkPixels(whole, whole.rect(), background, ink);
         QVERIFY2(all > 0, qPrintable(where + "no ink drawn at all"));
         QVERIFY2(
             shown >= all * 98 / 100,
             qPrintable(where + QStringLiteral("%1 of %2 pixels of ink shown").arg(shown).arg(all)));
-        const QRect leadingEdge(area.left(), area.top(), 1, area.height());
+        const QRect leadingEdge(area.left(), area.top(), 1, area.height());  // a screen pixel
         QVERIFY2(testing::InkPixels(shot, leadingEdge, background, ink) == 0,
                  qPrintable(where + "ink at the left edge: the caption runs out of the label"));
     }
@@ -771,14 +774,17 @@ void TestMainWindow::captionsStayLegibleUnderAnyPalette() {
     OpenWindow();
     QWidget* window = main_->window()->Widget();
     const QImage shot = window->grab().toImage();
+    const qreal ratio = window->devicePixelRatioF();
     // The window's background, in the corner between the input box and the edge.
-    const QColor windowFace = shot.pixelColor(1, 1);
+    const QColor windowFace = shot.pixelColor(QPoint(1, 1) * ratio);
+    const int inset = qRound(3 * ratio);  // inside any frame of a control
 
     for (const Caption& caption : kCaptions) {
         QWidget* control = Control(caption.control);
-        // The face of the control, inside any frame, and the colour its caption is drawn in.
-        const QRect area = control->geometry().adjusted(3, 3, -3, -3);
-        const QColor face = testing::MostCommonColour(shot, area);
+        // The face of the control and the colour its caption is drawn in.
+        const QRect area = QRect(control->pos() * ratio, control->size() * ratio)
+                               .adjusted(inset, inset, -inset, -inset);
+        const QColor face = testing::OutlineColour(shot, area);
         const QColor ink = testing::MostContrastingColour(shot, area, face);
         const QString where = QStringLiteral("%1: %2 on %3, window %4: ")
                                   .arg(caption.name, ink.name(), face.name(), windowFace.name());
