@@ -6,13 +6,13 @@ QUORVEL_BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins
 # The tests also open the calculator on a virtual X display, measure its Chinese
 # captions, which need a CJK font, read the input box's context menu in Qt's Chinese, and
 # check the desktop entry, the AppStream metainfo and the manual pages with the desktop's
-# own validators; and drive the window through AT-SPI, as a screen reader does, on a D-Bus
-# session of their own. They also make the Debian packages (dpkg-shlibdeps, which needs file)
-# and have lintian check them.
+# own validators; drive the window through AT-SPI, as a screen reader does, on a D-Bus
+# session of their own; run it natively in a Wayland session, in a headless weston; and make
+# the Debian packages (dpkg-shlibdeps, which needs file) and have lintian check them.
 QUORVEL_TEST_PACKAGES=(xvfb xfonts-base xauth x11-utils fonts-wqy-microhei
                        qt6-translations-l10n desktop-file-utils appstream man-db
                        dbus-daemon dbus-bin at-spi2-core python3-pyatspi
-                       dpkg-dev file lintian)
+                       weston qt6-wayland dpkg-dev file lintian)
 # The fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers' runtime.
 QUORVEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

@@ -4,7 +4,8 @@ Run by window_through_atspi.sh with the process id of a quorvel it has started: 
 application and its frame, sets the input box's text through the EditableText interface,
 reads the count label, presses the compute button through the Action interface, reads
 the four read-out boxes and the input box back through the Text interface and closes the
-window with Escape. Every wait polls with a deadline, since the application answers on
+window with Escape. With --leave-open (on Wayland, where the registry cannot type a key)
+the window is left open for the caller to end. Every wait polls with a deadline, since the application answers on
 its own schedule (a button press, for one, clicks only after its animation). Exits 0 when
 everything reads as expected, 1 at the first difference.
 """
@@ -101,7 +102,7 @@ def press(button):
         raise CheckFailed(f"{button.name!r} refused its Press action")
 
 
-def check(pid):
+def check(pid, close=True):
     desktop = pyatspi.Registry.getDesktop(0)
 
     def application():
@@ -188,6 +189,8 @@ def check(pid):
         raise CheckFailed(f"the line at offset {second} reads {line!r}")
     ok(f"the input box reads back {content!r}; its second line {line!r}")
 
+    if not close:
+        return
     # Typed as the keyboard would type it (the registry synthesises it through XTest), so
     # the window ends as a user ends it and the wrapper can check the exit status.
     pyatspi.Registry.generateKeyboardEvent(ESCAPE_KEYSYM, None, pyatspi.KEY_SYM)
@@ -205,9 +208,10 @@ def check(pid):
 
 def main():
     pid = int(sys.argv[1])
+    close = "--leave-open" not in sys.argv[2:]
     started = time.monotonic()
     try:
-        check(pid)
+        check(pid, close)
     except CheckFailed as failure:
         print(f"FAIL: {failure}", flush=True)
         return 1

@@ -8,10 +8,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPalette>
 #include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QtTest>
@@ -25,6 +29,7 @@
 #include "desktop/ui/main_window.h"
 #include "message_box_watcher.h"
 #include "offscreen_messages.h"
+#include "pixels.h"
 
 using namespace quorvel;
 namespace id = ui::id;
@@ -61,8 +66,13 @@ private Q_SLOTS:
     void keypadStaysSilentWhenNothingStarts();
     void everyCharacterHasAGlyph();
     void contextMenusSpeakChinese();
+    void captionsFitWhateverTheDesktopFont_data();
+    void captionsFitWhateverTheDesktopFont();
+    void captionsStayLegibleUnderAnyPalette_data();
+    void captionsStayLegibleUnderAnyPalette();
 
 private:
+    void OpenWindow();
     QWidget* Control(window::ControlId control) const { return main_->window()->Control(control); }
     window::InputBox* Input() const {
         return qobject_cast<window::InputBox*>(Control(id::kInputBox));
@@ -116,7 +126,10 @@ void TestMainWindow::initTestCase() {
     QVERIFY(host_->ExecuteStatement(script::CalcScript()));
 }
 
-void TestMainWindow::init() {
+void TestMainWindow::init() { OpenWindow(); }
+
+void TestMainWindow::OpenWindow() {
+    main_.reset();
     createdCount_ = 0;
     main_ = ui::MainWindow::Show(*host_, [this] {
         ++createdCount_;
@@ -557,6 +570,232 @@ void TestMainWindow::contextMenusSpeakChinese() {
             });
             QVERIFY2(chinese, qPrintable(text));
         }
+    }
+}
+
+namespace {
+
+// The controls that show a caption, with what they show it in.
+struct Caption {
+    const char* name;
+    window::ControlId control;
+};
+const Caption kCaptions[] = {
+    {"计算总数 label", id::kCountBoxLabel}, {"平均数 label", id::kMeanBoxLabel},
+    {"标准差 label", id::kSdBoxLabel},      {"变异系数 label", id::kCvBoxLabel},
+    {"count label", id::kCountLabel},       {"计 算 button", id::kComputeButton},
+    {"清 空 button", id::kClearButton},     {"打开小键盘 button", id::kKeypadButton},
+};
+
+// The caption drawn whole, as the label draws it (same font, flags, height and device pixel
+// ratio), in a picture wide and tall enough that nothing of it can be cut off.
+QImage WholeCaption(const QLabel& label, qreal ratio, const QColor& background, const QColor& ink) {
+    const int room = 200;
+    QImage image(QSize(label.width() + room, label.height() + room) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setFont(label.font());
+    painter.setPen(ink);
+    const QRect area = label.wordWrap() ? QRect(0, 0, label.width(), label.height() + room)
+                                        : QRect(0, 0, label.width() + room, label.height());
+    painter.drawText(area, int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0),
+                     label.text());
+    return image;
+}
+
+struct NamedPalette {
+    QColor window, windowText, base, text, button, buttonText, highlight;
+};
+
+QPalette MakePalette(const NamedPalette& colours) {
+    QPalette palette;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, colours.window);
+        palette.setColor(group, QPalette::WindowText, colours.windowText);
+        palette.setColor(group, QPalette::Base, colours.base);
+        palette.setColor(group, QPalette::AlternateBase, colours.base);
+        palette.setColor(group, QPalette::Text, colours.text);
+        palette.setColor(group, QPalette::Button, colours.button);
+        palette.setColor(group, QPalette::ButtonText, colours.buttonText);
+        palette.setColor(group, QPalette::Highlight, colours.highlight);
+        palette.setColor(group, QPalette::HighlightedText, colours.text);
+        palette.setColor(group, QPalette::Light, colours.button.lighter(150));
+        palette.setColor(group, QPalette::Midlight, colours.button.lighter(120));
+        palette.setColor(group, QPalette::Mid, colours.button.darker(150));
+        palette.setColor(group, QPalette::Dark, colours.button.darker(200));
+        palette.setColor(group, QPalette::Shadow, Qt::black);
+    }
+    return palette;
+}
+
+}  // namespace
+
+// The layout is fixed in pixels, so the captions must fit whatever font size the desktop
+// gives its programs: each is measured against its control, and the labels' pixels in a
+// grab of the window must hold the whole caption.
+void TestMainWindow::captionsFitWhateverTheDesktopFont_data() {
+    QTest::addColumn<QFont>("desktopFont");
+    const QString family = QApplication::font().family();
+    QTest::newRow("small: 7 pt") << QFont(family, 7);
+    QTest::newRow("10 pt, as KDE's default") << QFont(family, 10);
+    QTest::newRow("11 pt, as GNOME's and a qt6ct setting") << QFont(family, 11);
+    QTest::newRow("14 pt") << QFont(family, 14);
+    QTest::newRow("20 px") << [] {
+        QFont font = QApplication::font();
+        font.setPixelSize(20);
+        return font;
+    }();
+    QTest::newRow("Noto Sans 10 pt") << QFont("Noto Sans", 10);
+    QTest::newRow("Cantarell 11 pt") << QFont("Cantarell", 11);
+    QTest::newRow("DejaVu Sans 11 pt") << QFont("DejaVu Sans", 11);
+}
+
+void TestMainWindow::captionsFitWhateverTheDesktopFont() {
+    QFETCH(QFont, desktopFont);
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] {
+        main_.reset();
+        QApplication::setFont(before);
+    });
+    QApplication::setFont(desktopFont);
+    OpenWindow();
+    QWidget* window = main_->window()->Widget();
+    // One pixel of the layout is as many of the screen as the desktop's scale says.
+    const QImage shot = window->grab().toImage();
+    const qreal ratio = window->devicePixelRatioF();
+    QCOMPARE(shot.size(), window->size() * ratio);
+
+    for (const Caption& caption : kCaptions) {
+        QWidget* control = Control(caption.control);
+        const QString text = Text(caption.control);
+        const QFontMetrics metrics(control->font());
+        const QString where = QStringLiteral("%1 \"%2\" in %3 px of %4: ")
+                                  .arg(caption.name, text)
+                                  .arg(QFontInfo(control->font()).pixelSize())
+                                  .arg(QFontInfo(control->font()).family());
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            const int needed = metrics.horizontalAdvance(text) + 2 * frame;
+            QVERIFY2(
+                needed <= button->width(),
+                qPrintable(where +
+                           QStringLiteral("%1 px wide in %2").arg(needed).arg(button->width())));
+            QVERIFY2(metrics.height() <= button->height() - 2 * frame,
+                     qPrintable(where + "too tall"));
+            continue;
+        }
+        auto* label = qobject_cast<QLabel*>(control);
+        QVERIFY(label);
+        const QRect room = label->contentsRect();
+        if (label->wordWrap()) {
+            // The count label breaks its caption onto two lines, both inside its height.
+            const QRect needed =
+                metrics.boundingRect(QRect(0, 0, room.width(), 10000),
+                                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+            QVERIFY2(
+                needed.height() <= room.height(),
+                qPrintable(
+                    where +
+                    QStringLiteral("%1 px tall in %2").arg(needed.height()).arg(room.height())));
+            QVERIFY2(needed.height() < 3 * metrics.lineSpacing(),
+                     qPrintable(where + "more than two lines"));
+        } else {
+            const int needed = metrics.horizontalAdvance(text);
+            QVERIFY2(needed <= room.width(),
+                     qPrintable(where +
+                                QStringLiteral("%1 px wide in %2").arg(needed).arg(room.width())));
+        }
+
+        // What the window shows: every pixel of ink of the whole caption, none of it cut
+        // at the label's leading edge.
+        const QRect area(label->pos() * ratio, label->size() * ratio);
+        const QColor background = testing::MostCommonColour(shot, area);
+        const QColor ink = testing::MostContrastingColour(shot, area, background);
+        const QImage whole = WholeCaption(*label, ratio, background, ink);
+        const int shown = testing::InkPixels(shot, area, background, ink);
+        const int all = testing::InkPixels(whole, whole.rect(), background, ink);
+        QVERIFY2(all > 0, qPrintable(where + "no ink drawn at all"));
+        QVERIFY2(
+            shown >= all * 98 / 100,
+            qPrintable(where + QStringLiteral("%1 of %2 pixels of ink shown").arg(shown).arg(all)));
+        const QRect leadingEdge(area.left(), area.top(), 1, area.height());  // a screen pixel
+        QVERIFY2(testing::InkPixels(shot, leadingEdge, background, ink) == 0,
+                 qPrintable(where + "ink at the left edge: the caption runs out of the label"));
+    }
+}
+
+// The window's own fixed colours (black text on white boxes, captions on the button face)
+// must stay legible and of one piece whatever palette the desktop hands out, dark ones
+// included.
+void TestMainWindow::captionsStayLegibleUnderAnyPalette_data() {
+    QTest::addColumn<QPalette>("desktopPalette");
+    QTest::newRow("the platform's own") << QApplication::palette();
+    QTest::newRow("light grey, black text") << MakePalette({{239, 239, 239},
+                                                            Qt::black,
+                                                            Qt::white,
+                                                            Qt::black,
+                                                            {239, 239, 239},
+                                                            Qt::black,
+                                                            {48, 140, 198}});
+    QTest::newRow("dark grey, as qt6ct's darker") << MakePalette({{53, 53, 53},
+                                                                  Qt::white,
+                                                                  {42, 42, 42},
+                                                                  Qt::white,
+                                                                  {53, 53, 53},
+                                                                  Qt::white,
+                                                                  {42, 130, 218}});
+    QTest::newRow("Breeze Dark's colours") << MakePalette({{42, 46, 50},
+                                                           {252, 252, 252},
+                                                           {27, 30, 32},
+                                                           {252, 252, 252},
+                                                           {49, 54, 59},
+                                                           {252, 252, 252},
+                                                           {61, 174, 233}});
+    QTest::newRow("Adwaita-dark's colours") << MakePalette({{53, 53, 53},
+                                                            {238, 238, 236},
+                                                            {45, 45, 45},
+                                                            {238, 238, 236},
+                                                            {60, 60, 60},
+                                                            {238, 238, 236},
+                                                            {21, 83, 158}});
+    QTest::newRow("high contrast: white on black") << MakePalette(
+        {Qt::black, Qt::white, Qt::black, Qt::white, Qt::black, Qt::white, {0, 255, 255}});
+}
+
+void TestMainWindow::captionsStayLegibleUnderAnyPalette() {
+    QFETCH(QPalette, desktopPalette);
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        main_.reset();
+        QApplication::setPalette(before);
+    });
+    QApplication::setPalette(desktopPalette);
+    OpenWindow();
+    QWidget* window = main_->window()->Widget();
+    const QImage shot = window->grab().toImage();
+    const qreal ratio = window->devicePixelRatioF();
+    // The window's background, in the corner between the input box and the edge.
+    const QColor windowFace = shot.pixelColor(QPoint(1, 1) * ratio);
+    const int inset = qRound(3 * ratio);  // inside any frame of a control
+
+    for (const Caption& caption : kCaptions) {
+        QWidget* control = Control(caption.control);
+        // The face of the control and the colour its caption is drawn in.
+        const QRect area = QRect(control->pos() * ratio, control->size() * ratio)
+                               .adjusted(inset, inset, -inset, -inset);
+        const QColor face = testing::OutlineColour(shot, area);
+        const QColor ink = testing::MostContrastingColour(shot, area, face);
+        const QString where = QStringLiteral("%1: %2 on %3, window %4: ")
+                                  .arg(caption.name, ink.name(), face.name(), windowFace.name());
+        const double contrast = testing::ContrastRatio(ink, face);
+        QVERIFY2(contrast >= 4.5,
+                 qPrintable(where + QStringLiteral("contrast %1:1").arg(contrast, 0, 'f', 2)));
+        // Of one piece with the window: no dark button beside a light label.
+        const double apart = testing::ContrastRatio(face, windowFace);
+        QVERIFY2(
+            apart < 1.5,
+            qPrintable(where + QStringLiteral("face and window %1:1 apart").arg(apart, 0, 'f', 2)));
     }
 }
 

@@ -1,7 +1,7 @@
 // Making the controls. Labels are plain text on the button-face colour; the edit boxes are
 // black on white whatever the style says, read-only ones included; push buttons share one
 // font of a given pixel height and are never default buttons. Labels and edit boxes keep
-// the application's default font. The input box is the layer's own (input_box.h).
+// the window's default font (look.h). The input box is the layer's own (input_box.h).
 #include "desktop/platform/window/controls.h"
 
 #include <QApplication>
@@ -14,13 +14,12 @@
 
 #include "core/platform/codepage/codepage.h"
 #include "desktop/platform/window/input_box.h"
+#include "desktop/platform/window/look.h"
 #include "desktop/platform/window/qt_text.h"
 
 namespace quorvel::window::detail {
 
 namespace {
-
-QColor ButtonFace() { return QApplication::palette().color(QPalette::Active, QPalette::Button); }
 
 void PaintBlackOnWhite(QWidget* box) {
     QPalette palette = box->palette();

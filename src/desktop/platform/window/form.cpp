@@ -40,6 +40,7 @@
 #include "desktop/platform/window/controls.h"
 #include "desktop/platform/window/input_box.h"
 #include "desktop/platform/window/input_box_accessible.h"
+#include "desktop/platform/window/look.h"
 #include "desktop/platform/window/qt_text.h"
 
 namespace quorvel::window::detail {
@@ -89,12 +90,10 @@ Form::Form(const WindowDefinition& definition, std::vector<Binding> bindings)
     setWindowTitle(QStringFromUtf8(definition.caption));
     setWindowIcon(ApplicationIcon());
 
-    QPalette background = palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        background.setColor(group, QPalette::Window,
-                            QApplication::palette().color(group, QPalette::Button));
-    }
-    setPalette(background);
+    // The window's own light colours and its default font, inherited by every control
+    // (look.h): the layout and its black captions are fixed, the desktop's theme is not.
+    setPalette(WindowPalette());
+    setFont(DefaultGuiFont());
     setAutoFillBackground(true);
 
     setFixedSize(outerSize_);  // no frame is known yet; FitOuterSize corrects it later

@@ -90,6 +90,17 @@ std::string NameOf(ControlId id) {
     return {};
 }
 
+// The classic light button face, the window's background whatever the desktop's palette.
+const QColor kButtonFace(240, 240, 240);
+
+// The default font of labels and boxes: the desktop's family at the fixed pixel size the
+// layout was made for.
+QFont DefaultGuiFont() {
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    return font;
+}
+
 Text Gbk(const char* utf8) { return quorvel::codepage::GbkFromUtf8(utf8); }
 
 QByteArray Bytes(const Text& text) { return QByteArray::fromStdString(text); }
@@ -1070,8 +1081,10 @@ private Q_SLOTS:
         QVERIFY(!(flags & Qt::WindowStaysOnTopHint));
         QVERIFY(window->isWindow() && !window->parentWidget());
         QVERIFY(window->autoFillBackground());
-        QCOMPARE(window->palette().color(QPalette::Window),
-                 QApplication::palette().color(QPalette::Button));
+        // The classic light face of its own, whatever the desktop's palette.
+        QCOMPARE(window->palette().color(QPalette::Window), kButtonFace);
+        QCOMPARE(window->palette().color(QPalette::Button), kButtonFace);
+        QCOMPARE(window->palette().color(QPalette::ButtonText), QColor(Qt::black));
         QVERIFY(!window->windowIcon().isNull());
     }
 
@@ -1089,10 +1102,9 @@ private Q_SLOTS:
         for (const ControlId id : {kAmpersandLabel, kMeanLabel, kCountLabel}) {
             auto* label = qobject_cast<QLabel*>(Widget(id));
             QVERIFY(label->autoFillBackground());
-            QCOMPARE(label->palette().color(QPalette::Window),
-                     QApplication::palette().color(QPalette::Button));
+            QCOMPARE(label->palette().color(QPalette::Window), kButtonFace);
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
-            QCOMPARE(label->font(), QApplication::font());
+            QCOMPARE(label->font(), DefaultGuiFont());
         }
         auto* single = qobject_cast<QLabel*>(Widget(kMeanLabel));
         QCOMPARE(single->alignment(), Qt::AlignRight | Qt::AlignVCenter);
@@ -1130,7 +1142,7 @@ private Q_SLOTS:
             QWidget* box = Widget(id);
             QCOMPARE(box->palette().color(QPalette::Base), QColor(Qt::white));
             QCOMPARE(box->palette().color(QPalette::Text), QColor(Qt::black));
-            QCOMPARE(box->font(), QApplication::font());
+            QCOMPARE(box->font(), DefaultGuiFont());
         }
         QVERIFY(qobject_cast<QLineEdit*>(Widget(kReadOutA))->isReadOnly());
         QVERIFY(!Input()->IsReadOnly());
