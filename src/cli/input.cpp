@@ -152,7 +152,7 @@ ReadOutcome InputReader::Finish() {
             break;
         case State::Engine: {
             const std::string& text = outcome_.engineText;
-            if (settings_.strict) {
+            if (settings_.strict && !text.empty()) {
                 if (auto bad = FirstLineNotANumber(text)) {
                     outcome_.badLine = std::move(bad);
                     outcome_.road = Road::NotANumber;

@@ -91,6 +91,10 @@ std::string JsNumberToString(double x) {
 }
 
 void AppendShortestReadBack(double x, std::string& out) {
+    if (std::isnan(x)) {
+        out += "NaN";
+        return;
+    }
     if (x == 0) {
         out += std::signbit(x) ? "-0" : "0";
         return;
