@@ -97,8 +97,8 @@ ProductRun Product(std::string_view bytes, const cli::ReaderSettings& settings,
     }
     cli::ReadOutcome outcome = reader.Finish();
     if (outcome.rebuiltPrefixBytes > outcome.readPrefixBytes) {
-        std::fprintf(stderr, "  read %zu bytes of lines, wrote back %zu\n",
-                     outcome.readPrefixBytes, outcome.rebuiltPrefixBytes);
+        std::fprintf(stderr, "  read %zu bytes of lines, wrote back %zu\n", outcome.readPrefixBytes,
+                     outcome.rebuiltPrefixBytes);
         fuzz::Fail("lines written back from their numbers are longer than the lines read");
     }
     switch (outcome.road) {
@@ -143,17 +143,22 @@ std::string PlainNumber(FuzzedDataProvider& in, const std::string& previous) {
             return Sign(in) + Digits(in, 1) + "." + Digits(in, 17) + "e-" +
                    std::to_string(in.ConsumeIntegralInRange<int>(300, 330));
         case 2: {  // near the largest double, and over it
-            static const char* const kLargest[] = {
-                "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308",
-                "1.797693134862315807e308", "1e308", "9e307", "2e308", "1.8e308"};
+            static const char* const kLargest[] = {"1.7976931348623157e308",
+                                                   "1.7976931348623158e308",
+                                                   "1.7976931348623159e308",
+                                                   "1.797693134862315807e308",
+                                                   "1e308",
+                                                   "9e307",
+                                                   "2e308",
+                                                   "1.8e308"};
             return Sign(in) + kLargest[in.ConsumeIntegralInRange<int>(0, 7)];
         }
         case 3:  // on a tie at the fourth decimal
             return Sign(in) + std::to_string(in.ConsumeIntegralInRange<int>(0, 99999)) + "." +
-                   Digits(in, 3) + (in.ConsumeBool() ? "5" : "50") ;
+                   Digits(in, 3) + (in.ConsumeBool() ? "5" : "50");
         case 4: {
-            static const char* const kZeros[] = {"0", "-0", "0.0", "-0.0", "+0", "0e5", "-0e-5",
-                                                 "00", ".0", "0."};
+            static const char* const kZeros[] = {"0",   "-0",    "0.0", "-0.0", "+0",
+                                                 "0e5", "-0e-5", "00",  ".0",   "0."};
             return kZeros[in.ConsumeIntegralInRange<int>(0, 9)];
         }
         case 5:
@@ -168,17 +173,22 @@ std::string PlainNumber(FuzzedDataProvider& in, const std::string& previous) {
             std::string exponent;
             switch (in.ConsumeIntegralInRange<int>(0, 2)) {
                 case 0: exponent = std::to_string(in.ConsumeIntegralInRange<int>(-400, 400)); break;
-                case 1: exponent = Sign(in) + Digits(in, in.ConsumeIntegralInRange<int>(1, 25)); break;
-                default: exponent = "-" + std::string(in.ConsumeIntegralInRange<int>(1, 30), '0') + "1";
+                case 1:
+                    exponent = Sign(in) + Digits(in, in.ConsumeIntegralInRange<int>(1, 25));
+                    break;
+                default:
+                    exponent = "-" + std::string(in.ConsumeIntegralInRange<int>(1, 30), '0') + "1";
             }
             return Sign(in) + Digits(in, in.ConsumeIntegralInRange<std::size_t>(1, 5)) +
-                   (in.ConsumeBool() ? "." + Digits(in, in.ConsumeIntegralInRange<std::size_t>(0, 5))
-                                     : "") +
+                   (in.ConsumeBool()
+                        ? "." + Digits(in, in.ConsumeIntegralInRange<std::size_t>(0, 5))
+                        : "") +
                    (in.ConsumeBool() ? "e" : "E") + exponent;
         }
         case 8: {  // leading zeros, ".5", "5."
-            static const char* const kForms[] = {"000012.5", ".5", "5.", "-.5", "+5.", "007",
-                                                 "0.00005", "-0.00005", "0000.00015e0", ".00025"};
+            static const char* const kForms[] = {"000012.5",     ".5",    "5.",      "-.5",
+                                                 "+5.",          "007",   "0.00005", "-0.00005",
+                                                 "0000.00015e0", ".00025"};
             return kForms[in.ConsumeIntegralInRange<int>(0, 9)];
         }
         case 9: {  // a double from eight of the fuzzer's bytes, in its shortest digits
@@ -191,30 +201,49 @@ std::string PlainNumber(FuzzedDataProvider& in, const std::string& previous) {
             return text;
         }
         case 10:  // big whole numbers around 2^53
-            return Sign(in) + "900719925474099" + Digits(in, in.ConsumeIntegralInRange<std::size_t>(1, 3));
+            return Sign(in) + "900719925474099" +
+                   Digits(in, in.ConsumeIntegralInRange<std::size_t>(1, 3));
         case 11:  // small values whose mean sits on the fourth decimal
             return Sign(in) + "0.000" + Digits(in, 1) + (in.ConsumeBool() ? "5" : "");
         default:
             return Sign(in) + Digits(in, in.ConsumeIntegralInRange<std::size_t>(1, 6)) +
-                   (in.ConsumeBool() ? "." + Digits(in, in.ConsumeIntegralInRange<std::size_t>(0, 6))
-                                     : "");
+                   (in.ConsumeBool()
+                        ? "." + Digits(in, in.ConsumeIntegralInRange<std::size_t>(0, 6))
+                        : "");
     }
 }
 
 // A line that is not one plain number.
 std::string OtherLine(FuzzedDataProvider& in) {
-    static const char* const kOthers[] = {"", "abc", "4abc", "1 2", "Infinity", "-Infinity",
-                                          "0x10", "1,5", "\xE4\xB8\xAD", "\xC2\xA0", " ", "1e",
-                                          ".", "-", "\xEF\xBB\xBF" "3", "7kg", "1.2.3",
-                                          "\xE2\x82\xAC" "5", "\xFF", "3 "};
-    if (in.ConsumeIntegralInRange<int>(0, 7) == 0)
-        return in.ConsumeRandomLengthString(12);
+    static const char* const kOthers[] = {"",
+                                          "abc",
+                                          "4abc",
+                                          "1 2",
+                                          "Infinity",
+                                          "-Infinity",
+                                          "0x10",
+                                          "1,5",
+                                          "\xE4\xB8\xAD",
+                                          "\xC2\xA0",
+                                          " ",
+                                          "1e",
+                                          ".",
+                                          "-",
+                                          "\xEF\xBB\xBF"
+                                          "3",
+                                          "7kg",
+                                          "1.2.3",
+                                          "\xE2\x82\xAC"
+                                          "5",
+                                          "\xFF",
+                                          "3 "};
+    if (in.ConsumeIntegralInRange<int>(0, 7) == 0) return in.ConsumeRandomLengthString(12);
     return kOthers[in.ConsumeIntegralInRange<int>(0, 19)];
 }
 
 std::string LineBreak(FuzzedDataProvider& in) {
-    static const char* const kBreaks[] = {"\n", "\n", "\n", "\r\n", "\r", "\xE2\x80\xA8",
-                                          "\xE2\x80\xA9"};
+    static const char* const kBreaks[] = {"\n", "\n",           "\n",          "\r\n",
+                                          "\r", "\xE2\x80\xA8", "\xE2\x80\xA9"};
     return kBreaks[in.ConsumeIntegralInRange<int>(0, 6)];
 }
 
@@ -230,8 +259,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const bool strict = in.ConsumeIntegralInRange<int>(0, 5) == 0;
     const bool smallLimit = !strict && in.ConsumeIntegralInRange<int>(0, 7) == 0;
-    const std::size_t limit =
-        smallLimit ? in.ConsumeIntegralInRange<std::size_t>(0, 300) : script::kEngineStringLengthLimit;
+    const std::size_t limit = smallLimit ? in.ConsumeIntegralInRange<std::size_t>(0, 300)
+                                         : script::kEngineStringLengthLimit;
     const int otherPercent = in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<int>(1, 30);
 
     std::string text = in.ConsumeIntegralInRange<int>(0, 9) == 0 ? "\xEF\xBB\xBF" : "";
@@ -252,9 +281,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ProductRun native = Product(text, {strict, false, limit}, in);
     const ProductRun engine = Product(text, {strict, true, limit}, in);
     // The native road has no limit; where it took the input, the engine's is not in play.
-    const std::string expectedNative = native.road == cli::Road::Native && smallLimit
-                                           ? Reference(text, strict, script::kEngineStringLengthLimit)
-                                           : expected;
+    const std::string expectedNative =
+        native.road == cli::Road::Native && smallLimit
+            ? Reference(text, strict, script::kEngineStringLengthLimit)
+            : expected;
     if (native.output != expectedNative || engine.output != expected) {
         fuzz::PrintBytes("input", text);
         std::fprintf(stderr, "  engine road (reference): %s\n  native road: %s\n  --engine: %s\n",

@@ -233,6 +233,10 @@ void InputReader::SwitchToEngine(std::size_t restStart, bool atEnd) {
     // space of the whole text: where one of these lines held it, a space in front stands for
     // it, so that the same space of the rest stays; where none did, the rest's first space
     // is the text's first here too.
+    if (lineBytes_ > settings_.lengthLimit + 1) {
+        Settle(Road::TooLarge);  // the lines read so far are more than the engine takes
+        return;
+    }
     std::string& text = outcome_.engineText;
     text.clear();
     if (sawSpace_) text += ' ';

@@ -389,14 +389,22 @@ void TestCli::engineRoadStopsReadingPastItsLimit_data() {
     QTest::addColumn<bool>("engineOnly");
     QTest::addColumn<int>("road");           // what the reader decides
     QTest::addColumn<bool>("readToTheEnd");  // whether it asked for all of the input
+    QTest::addColumn<QByteArray>("ending");  // fed once after the pieces
 
     using quorvel::cli::Road;
-    QTest::newRow("NUL bytes") << QByteArray(16, '\0') << false << int(Road::TooLarge) << false;
-    QTest::newRow("words") << QByteArray("abc\n") << false << int(Road::TooLarge) << false;
+    QTest::newRow("NUL bytes") << QByteArray(16, '\0') << false << int(Road::TooLarge) << false
+                               << QByteArray();
+    QTest::newRow("words") << QByteArray("abc\n") << false << int(Road::TooLarge) << false
+                           << QByteArray();
     QTest::newRow("plain numbers, engine road")
-        << QByteArray("12\n") << true << int(Road::TooLarge) << false;
+        << QByteArray("12\n") << true << int(Road::TooLarge) << false << QByteArray();
     QTest::newRow("plain numbers, native road")
-        << QByteArray("12\n") << false << int(Road::Native) << true;
+        << QByteArray("12\n") << false << int(Road::Native) << true << QByteArray();
+    // The plain lines read before the word are already more than the engine takes.
+    QTest::newRow("plain numbers, then a word")
+        << QByteArray("12\n") << false << int(Road::TooLarge) << true << QByteArray("abc\n");
+    QTest::newRow("plain numbers, then a number")
+        << QByteArray("12\n") << false << int(Road::Native) << true << QByteArray("3\n");
 }
 
 void TestCli::engineRoadStopsReadingPastItsLimit() {
@@ -404,6 +412,7 @@ void TestCli::engineRoadStopsReadingPastItsLimit() {
     QFETCH(bool, engineOnly);
     QFETCH(int, road);
     QFETCH(bool, readToTheEnd);
+    QFETCH(QByteArray, ending);
     constexpr std::size_t kLimit = 1000;
     quorvel::cli::InputReader reader({/*strict=*/false, engineOnly, kLimit});
     std::size_t fed = 0;
@@ -414,6 +423,7 @@ void TestCli::engineRoadStopsReadingPastItsLimit() {
     }
     QCOMPARE(wantsMore, readToTheEnd);
     if (!readToTheEnd) QVERIFY2(fed <= kLimit + 2 + piece.size(), qPrintable(QString::number(fed)));
+    if (!ending.isEmpty()) reader.Feed(std::string_view(ending.constData(), ending.size()));
     QCOMPARE(int(reader.Finish().road), road);
 }
 
