@@ -270,21 +270,25 @@ void InputReader::ConsumeEngineText(bool atEnd) {
         pending_.erase(0, cut);
         ApplyRuleAfterStart(piece);
         engineBytes_ += GbkLength(piece);
+        // Over the limit: refused before the piece is even kept (one line break at the end
+        // would not count, hence the one byte more).
+        if (engineBytes_ > settings_.lengthLimit + 1) {
+            Settle(Road::TooLarge);
+            return;
+        }
         std::string& text = outcome_.engineText;
-        // Grow by doubling, but never far past the limit: the input is refused there, and
-        // the memory taken stays near it.
-        if (text.size() + piece.size() > text.capacity()) {
-            text.reserve(std::min(
-                std::max(text.capacity() * 2, text.size() + piece.size()),
-                std::max(settings_.lengthLimit + kReadChunk + 2, text.size() + piece.size())));
+        // Grow by doubling, but never past what the limit lets in: the memory taken stays
+        // near the limit. (A string asked for less than twice its room takes twice anyway.)
+        const std::size_t needed = text.size() + piece.size();
+        if (needed > text.capacity()) {
+            text.reserve(
+                std::max(needed, std::min(text.capacity() * 2, settings_.lengthLimit + 2)));
         }
         text += piece;
     }
     engineScanned_ = pending_.size();
     // What is left over takes at least one byte of the argument for every four.
-    if (engineBytes_ > settings_.lengthLimit + 1 ||
-        engineBytes_ + pending_.size() / 4 > settings_.lengthLimit + 1)
-        Settle(Road::TooLarge);
+    if (engineBytes_ + pending_.size() / 4 > settings_.lengthLimit + 1) Settle(Road::TooLarge);
 }
 
 void InputReader::Settle(Road road) {
