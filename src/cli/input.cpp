@@ -5,14 +5,301 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
+
+#include "cli/js_number.h"
+#include "cli/plain_number.h"
+#include "core/ascii.h"
+#include "core/platform/codepage/codepage.h"
+#include "core/text/outside_text.h"
 
 namespace quorvel::cli {
 
 namespace {
 
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kReadChunk = std::size_t{1} << 18;
+// A line longer than this goes to the engine even if it is a plain number: the native road
+// never holds more of the text than one line of this size.
+constexpr std::size_t kLongestNativeLine = std::size_t{1} << 20;
+// Of a line that --strict refuses, the message needs no more than this.
+constexpr std::size_t kLongestQuotedLine = std::size_t{1} << 16;
+
+struct LineEnd {
+    std::size_t end;          // where the line's own bytes end
+    std::size_t breakLength;  // 0 for the last line of the input, which has no line break
+};
+
+// The end of the line that starts at `pos`: LF, CR, CR LF, U+2028 or U+2029. Nothing while the
+// bytes at hand do not tell yet (no line break, or a CR or the start of a separator last).
+std::optional<LineEnd> FindLineEnd(std::string_view s, std::size_t pos, bool atEnd) {
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    for (std::size_t i = pos;; ++i) {
+        i = ascii::FindByteOrNonAscii(p, i, n, '\n', '\r');
+        if (i == n) return atEnd ? std::optional<LineEnd>(LineEnd{n, 0}) : std::nullopt;
+        if (p[i] == '\n') return LineEnd{i, 1};
+        if (p[i] == '\r') {
+            if (i + 1 < n) return LineEnd{i, std::size_t{p[i + 1] == '\n' ? 2u : 1u}};
+            return atEnd ? std::optional<LineEnd>(LineEnd{i, 1}) : std::nullopt;
+        }
+        if (p[i] != '\xE2') continue;
+        if (i + 2 < n) {
+            if (p[i + 1] == '\x80' && (p[i + 2] == '\xA8' || p[i + 2] == '\xA9'))
+                return LineEnd{i, 3};
+        } else if (!atEnd && (i + 1 == n || p[i + 1] == '\x80')) {
+            return std::nullopt;
+        }
+    }
+}
+
+bool IsNumberByte(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
+}
+
+// Bytes that can stand in a plain line before its end is seen: the number's, the blanks
+// (with the no-break space's two bytes) and the first two of a line separator.
+bool CanBeInPlainLine(char c) {
+    return IsNumberByte(c) || c == ' ' || c == '\t' || c == '\xC2' || c == '\xA0' || c == '\xE2' ||
+           c == '\x80';
+}
+
+struct PlainLine {
+    double value;
+    std::size_t bytes;  // after the rule: a no-break space is one space
+    bool hasSpace;
+};
+
+// A line that is one plain number with blanks around it (spaces, tabs, no-break spaces).
+std::optional<PlainLine> ReadPlainLine(std::string_view line) {
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    std::size_t noBreakSpaces = 0;
+    bool hasSpace = false;
+    const auto skipBlanks = [&] {
+        for (;;) {
+            if (i < n && (line[i] == ' ' || line[i] == '\t')) {
+                hasSpace = hasSpace || line[i] == ' ';
+                ++i;
+            } else if (i + 1 < n && line[i] == '\xC2' && line[i + 1] == '\xA0') {
+                hasSpace = true;
+                ++noBreakSpaces;
+                i += 2;
+            } else {
+                return;
+            }
+        }
+    };
+    skipBlanks();
+    const std::size_t start = i;
+    while (i < n && IsNumberByte(line[i])) ++i;
+    const std::size_t stop = i;
+    skipBlanks();
+    if (i != n) return std::nullopt;
+    const std::optional<double> value = ReadPlainNumber(line.substr(start, stop - start));
+    if (!value) return std::nullopt;
+    return PlainLine{*value, n - noBreakSpaces, hasSpace};
+}
+
+// The rule for text from outside on a piece of the text that is not its start: a byte-order
+// mark there is a character like any other.
+void ApplyRuleAfterStart(std::string& piece) {
+    if (std::string_view(piece).substr(0, kByteOrderMark.size()) != kByteOrderMark) {
+        text::ToLfLinesInPlace(piece);
+        return;
+    }
+    std::string rest = piece.substr(kByteOrderMark.size());
+    text::ToLfLinesInPlace(rest);
+    piece.resize(kByteOrderMark.size());
+    piece += rest;
+}
+
+// How many bytes `utf8` takes in the engine's argument, which is GBK. Pieces cut after an
+// ASCII byte add up to the length of the whole.
+std::size_t GbkLength(std::string_view utf8) {
+    if (ascii::AsciiPrefixLength(utf8.data(), utf8.size()) == utf8.size()) return utf8.size();
+    return codepage::GbkFromUtf8(utf8).size();
+}
+
+}  // namespace
+
+InputReader::InputReader(ReaderSettings settings) : settings_(settings) {}
+
+bool InputReader::Feed(std::string_view bytes) {
+    if (state_ == State::Settled) return false;
+    pending_.append(bytes);
+    if (state_ == State::Start) TakeByteOrderMark(false);
+    if (state_ == State::Native) {
+        ConsumeLines(false);
+    } else if (state_ == State::Engine) {
+        ConsumeEngineText(false);
+    }
+    return state_ != State::Settled;
+}
+
+ReadOutcome InputReader::Finish() {
+    if (state_ == State::Start) TakeByteOrderMark(true);
+    if (state_ == State::Native) ConsumeLines(true);
+    if (state_ == State::Engine) ConsumeEngineText(true);
+    switch (state_) {
+        case State::Start: break;
+        case State::Native:
+            outcome_.road = outcome_.numbers.size() == 0 ? Road::Empty : Road::Native;
+            break;
+        case State::Engine: {
+            const std::string& text = outcome_.engineText;
+            if (settings_.strict && !text.empty()) {
+                if (auto bad = FirstLineNotANumber(text)) {
+                    outcome_.badLine = std::move(bad);
+                    outcome_.road = Road::NotANumber;
+                    break;
+                }
+            }
+            // One line break at the very end is no part of the argument.
+            const std::size_t argument =
+                engineBytes_ - (!text.empty() && text.back() == '\n' ? 1 : 0);
+            outcome_.road = text.empty()                       ? Road::Empty
+                            : argument > settings_.lengthLimit ? Road::TooLarge
+                                                               : Road::Engine;
+            break;
+        }
+        case State::Settled: break;
+    }
+    if (outcome_.road == Road::TooLarge) outcome_.engineText = std::string();
+    state_ = State::Settled;
+    return std::move(outcome_);
+}
+
+void InputReader::TakeByteOrderMark(bool atEnd) {
+    if (!atEnd && pending_.size() < kByteOrderMark.size() &&
+        kByteOrderMark.substr(0, pending_.size()) == pending_)
+        return;
+    if (std::string_view(pending_).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        pending_.erase(0, kByteOrderMark.size());
+    state_ = settings_.engineOnly ? State::Engine : State::Native;
+}
+
+void InputReader::ConsumeLines(bool atEnd) {
+    std::size_t pos = 0;
+    for (;;) {
+        const std::optional<LineEnd> end = FindLineEnd(pending_, pos, atEnd);
+        if (!end) {
+            // A line still coming in: wait for its end, unless it cannot be plain any more
+            // or is longer than the native road takes.
+            const std::string_view partial = std::string_view(pending_).substr(pos);
+            const bool hopeless = !std::all_of(partial.begin(), partial.end(), CanBeInPlainLine);
+            if (hopeless && settings_.strict) {
+                if (partial.size() < kLongestQuotedLine) break;
+                std::string quoted(partial.substr(0, kLongestQuotedLine));
+                ApplyRuleAfterStart(quoted);
+                outcome_.badLine = BadLine{outcome_.numbers.size() + 1, std::move(quoted)};
+                Settle(Road::NotANumber);
+                return;
+            }
+            if (hopeless || partial.size() > kLongestNativeLine) {
+                SwitchToEngine(pos, atEnd);
+                return;
+            }
+            break;
+        }
+        if (end->end == pos && end->breakLength == 0) break;  // the input ended with a break
+        const std::string_view line(pending_.data() + pos, end->end - pos);
+        if (const std::optional<PlainLine> plain = ReadPlainLine(line)) {
+            outcome_.numbers.Add(plain->value);
+            sawSpace_ = sawSpace_ || plain->hasSpace;
+            lineBytes_ += plain->bytes + 1;
+            pos = end->end + end->breakLength;
+            continue;
+        }
+        if (settings_.strict) {
+            std::string quoted(line.substr(0, kLongestQuotedLine));
+            ApplyRuleAfterStart(quoted);
+            outcome_.badLine = BadLine{outcome_.numbers.size() + 1, std::move(quoted)};
+            Settle(Road::NotANumber);
+            return;
+        }
+        SwitchToEngine(pos, atEnd);
+        return;
+    }
+    pending_.erase(0, pos);
+}
+
+void InputReader::SwitchToEngine(std::size_t restStart, bool atEnd) {
+    // The lines read so far, written back from their numbers. The script removes the first
+    // space of the whole text: where one of these lines held it, a space in front stands for
+    // it, so that the same space of the rest stays; where none did, the rest's first space
+    // is the text's first here too.
+    if (lineBytes_ > settings_.lengthLimit + 1) {
+        Settle(Road::TooLarge);  // the lines read so far are more than the engine takes
+        return;
+    }
+    std::string& text = outcome_.engineText;
+    text.clear();
+    if (sawSpace_) text += ' ';
+    outcome_.numbers.ForEach([&](double value) {
+        AppendShortestReadBack(value, text);
+        text += '\n';
+    });
+    outcome_.numbers.Clear();
+    outcome_.readPrefixBytes = lineBytes_;
+    outcome_.rebuiltPrefixBytes = text.size();
+    engineBytes_ = lineBytes_;
+    pending_.erase(0, restStart);
+    engineScanned_ = 0;
+    state_ = State::Engine;
+    ConsumeEngineText(atEnd);
+}
+
+void InputReader::ConsumeEngineText(bool atEnd) {
+    // The text is taken up to its last ASCII byte that is not a CR: no line break, no
+    // character of the rule and no character of the code page conversion straddles the cut.
+    std::size_t cut = atEnd ? pending_.size() : 0;
+    for (std::size_t i = pending_.size(); !atEnd && i > engineScanned_; --i) {
+        const auto c = static_cast<unsigned char>(pending_[i - 1]);
+        if (c < 0x80 && c != '\r') {
+            cut = i;
+            break;
+        }
+    }
+    if (cut > 0) {
+        std::string piece = pending_.substr(0, cut);
+        pending_.erase(0, cut);
+        ApplyRuleAfterStart(piece);
+        engineBytes_ += GbkLength(piece);
+        // Over the limit: refused before the piece is even kept (one line break at the end
+        // would not count, hence the one byte more).
+        if (engineBytes_ > settings_.lengthLimit + 1) {
+            Settle(Road::TooLarge);
+            return;
+        }
+        std::string& text = outcome_.engineText;
+        // Grow by doubling, but never past what the limit lets in: the memory taken stays
+        // near the limit. (A string asked for less than twice its room takes twice anyway.)
+        const std::size_t needed = text.size() + piece.size();
+        if (needed > text.capacity()) {
+            text.reserve(
+                std::max(needed, std::min(text.capacity() * 2, settings_.lengthLimit + 2)));
+        }
+        text += piece;
+    }
+    engineScanned_ = pending_.size();
+    // What is left over takes at least one byte of the argument for every four.
+    if (engineBytes_ + pending_.size() / 4 > settings_.lengthLimit + 1) Settle(Road::TooLarge);
+}
+
+void InputReader::Settle(Road road) {
+    outcome_.road = road;
+    state_ = State::Settled;
+    pending_ = std::string();
+    outcome_.numbers.Clear();
+    if (road != Road::Engine) outcome_.engineText = std::string();
+}
+
+namespace {
 
 // Closes a file descriptor it opened; standard input stays open.
 class InputFile {
@@ -33,48 +320,30 @@ private:
     bool owned_;
 };
 
-// Reads everything from `fd` onto the end of `bytes`. A regular file's size is known, so its
-// bytes go into memory allocated once; a pipe grows the buffer as it comes.
-bool ReadAll(int fd, std::string& bytes) {
-    // Room for the rest of a regular file and one byte more, so that its end is seen without
-    // growing; a pipe, or a file that grew while being read, doubles the buffer when full.
-    std::size_t room = kReadChunk;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        const off_t position = ::lseek(fd, 0, SEEK_CUR);
-        if (position >= 0)
-            room = static_cast<std::size_t>(std::max<off_t>(status.st_size - position, 0)) + 1;
-    }
-    std::size_t used = bytes.size();
-    bytes.resize(used + room);
-    for (;;) {
-        if (used == bytes.size()) bytes.resize(used + std::max(kReadChunk, used));
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (n > 0) {
-            used += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        bytes.resize(used);
-        return n == 0;
-    }
-}
-
 std::string DisplayName(const std::string& name) {
     return name == "-" ? std::string("standard input") : name;
 }
 
 }  // namespace
 
-bool ReadInputs(const std::vector<std::string>& files, std::string& bytes, std::string& error) {
+bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std::string& error) {
     static const std::vector<std::string> kStandardInput = {"-"};
+    const std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kReadChunk);
     for (const std::string& name : files.empty() ? kStandardInput : files) {
         const InputFile file(name);
         if (file.fd() < 0) {
             error = DisplayName(name) + ": " + std::strerror(errno);
             return false;
         }
-        if (!ReadAll(file.fd(), bytes)) {
+        for (;;) {
+            const ssize_t n = ::read(file.fd(), buffer.get(), kReadChunk);
+            if (n > 0) {
+                if (!reader.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(n))))
+                    return true;
+                continue;
+            }
+            if (n == 0) break;
+            if (errno == EINTR) continue;
             error = "read error on " + DisplayName(name) + ": " + std::strerror(errno);
             return false;
         }

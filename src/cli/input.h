@@ -1,14 +1,89 @@
-// Reading quorvel-cv's input: the named files in order, as one text, as cat joins them.
+// Reading quorvel-cv's input and choosing its road: the named files in order, as one text, as
+// cat joins them, read as text from outside is (core/text/outside_text.h).
+//
+// Input in which every line is one plain decimal number (cli/plain_number.h, blanks around
+// allowed) takes the native road: the reader keeps only the numbers, 8 bytes each, and the
+// text is never held, so the size of the input has no limit but the disk. Any other input
+// takes the engine road, as the window's does: the text goes to the calculation script,
+// whose limit (script::kEngineStringLengthLimit) is checked as the text comes in, so that
+// input over it is refused at once. When a line that is not plain turns up after plain ones,
+// the lines already read are written back from their numbers (digits that read back
+// exactly, the first space kept where it counts), which gives the engine the fields of the
+// original text without holding it.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "cli/number_store.h"
+#include "cli/strict.h"
 
 namespace quorvel::cli {
 
-// Appends the bytes of every file in `files` ("-" is standard input; no file at all means
-// standard input) to `bytes`. On the first file that cannot be opened or read, stops and
-// returns false with `error` naming the file and the reason.
-bool ReadInputs(const std::vector<std::string>& files, std::string& bytes, std::string& error);
+struct ReaderSettings {
+    bool strict = false;      // refuse input in which a line is not one decimal number
+    bool engineOnly = false;  // every input takes the engine road
+    std::size_t lengthLimit;  // the engine's, in bytes of its argument
+};
+
+enum class Road {
+    Native,      // `numbers` holds every line's number
+    Engine,      // `engineText` holds LF lines that give the input's fields
+    Empty,       // no byte of text at all
+    TooLarge,    // the engine road, over its limit
+    NotANumber,  // --strict: `badLine` is the first line that is not a number
+};
+
+struct ReadOutcome {
+    Road road = Road::Empty;
+    NumberStore numbers;
+    // The text after the rule for text from outside, with LF line breaks, in UTF-8: what the
+    // window would hand the calculation, or lines that give the same fields.
+    std::string engineText;
+    std::optional<BadLine> badLine;
+    // Where lines were written back from their numbers: their length as read and as written
+    // (the written never exceeds the read; the fuzz target checks it).
+    std::size_t readPrefixBytes = 0;
+    std::size_t rebuiltPrefixBytes = 0;
+};
+
+// Takes the input in pieces of any size, as it comes.
+class InputReader {
+public:
+    explicit InputReader(ReaderSettings settings);
+
+    // Takes the next bytes. False once the outcome is settled (a refusal), so that the rest of
+    // the input need not be read.
+    bool Feed(std::string_view bytes);
+    // The input has ended.
+    ReadOutcome Finish();
+
+private:
+    enum class State { Start, Native, Engine, Settled };
+
+    void TakeByteOrderMark(bool atEnd);
+    void ConsumeLines(bool atEnd);
+    void SwitchToEngine(std::size_t restStart, bool atEnd);
+    void ConsumeEngineText(bool atEnd);
+    void Settle(Road road);
+
+    ReaderSettings settings_;
+    State state_ = State::Start;
+    std::string pending_;  // bytes read but not yet taken
+    ReadOutcome outcome_;
+    bool sawSpace_ = false;          // a plain line held a space (the script removes the first)
+    std::size_t lineBytes_ = 0;      // the plain lines' bytes after the rule, line breaks included
+    std::size_t engineBytes_ = 0;    // the engine argument's length so far, for the original text
+    std::size_t engineScanned_ = 0;  // pending_ bytes known to hold no place to cut
+};
+
+// Feeds the bytes of every file in `files` ("-" is standard input; no file at all means
+// standard input) to `reader`, stopping early once it needs no more. On the first file that
+// cannot be opened or read, stops and returns false with `error` naming the file and the
+// reason.
+bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std::string& error);
 
 }  // namespace quorvel::cli

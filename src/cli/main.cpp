@@ -1,6 +1,7 @@
 // quorvel-cv: the calculator for the terminal. Reads numbers, one per line, from files or
 // standard input, and prints count, mean, standard deviation and coefficient of variation,
 // separated by tabs, on one line: the same fields the window shows for the same lines.
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,15 +10,14 @@
 #include <utility>
 
 #include "cli/input.h"
+#include "cli/native_statistics.h"
 #include "cli/options.h"
-#include "cli/strict.h"
 #include "core/ascii.h"
 #include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
 #include "core/script/script_host.h"
-#include "core/text/outside_text.h"
 
 namespace {
 
@@ -47,14 +47,14 @@ int FinishOutput(int exitCode) {
     return exitCode;
 }
 
-int Calculate(std::string input, const cli::Options& options) {
-    text::ToLfLinesInPlace(input);
-    if (options.strict && !input.empty()) {
-        if (const auto bad = cli::FirstLineNotANumber(input)) {
-            return Fail("line " + std::to_string(bad->number) + " is not a number: '" + bad->text +
-                        "'");
-        }
-    }
+int PrintFields(const std::array<std::string, 4>& f) {
+    const std::string line = f[0] + "\t" + f[1] + "\t" + f[2] + "\t" + f[3] + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    return FinishOutput(0);
+}
+
+// The engine road: `input` holds LF lines after the rule for text from outside.
+int CalculateWithEngine(std::string input, const cli::Options& options) {
     // ASCII is the same in UTF-8 and GBK: the usual input reaches the engine uncopied.
     text::Text gbk = ascii::AsciiPrefixLength(input.data(), input.size()) == input.size()
                          ? std::move(input)
@@ -76,11 +76,23 @@ int Calculate(std::string input, const cli::Options& options) {
                         codepage::Utf8FromGbk(host.LastError()));
         case script::CalculationStatus::Computed: {
             const auto& f = calculation.fields;
-            const std::string line =
-                codepage::Utf8FromGbk(f[0] + "\t" + f[1] + "\t" + f[2] + "\t" + f[3]) + "\n";
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            return FinishOutput(0);
+            return PrintFields({codepage::Utf8FromGbk(f[0]), codepage::Utf8FromGbk(f[1]),
+                                codepage::Utf8FromGbk(f[2]), codepage::Utf8FromGbk(f[3])});
         }
+    }
+    return kFailure;
+}
+
+// Plain numbers are computed natively, everything else by the engine (cli/input.h).
+int Calculate(cli::ReadOutcome input, const cli::Options& options) {
+    switch (input.road) {
+        case cli::Road::Empty: return Fail(messages::kEmptyInput);
+        case cli::Road::TooLarge: return Fail(messages::kInputTooLarge);
+        case cli::Road::NotANumber:
+            return Fail("line " + std::to_string(input.badLine->number) + " is not a number: '" +
+                        input.badLine->text + "'");
+        case cli::Road::Native: return PrintFields(cli::NativeFields(input.numbers));
+        case cli::Road::Engine: return CalculateWithEngine(std::move(input.engineText), options);
     }
     return kFailure;
 }
@@ -89,8 +101,8 @@ int Calculate(std::string input, const cli::Options& options) {
 
 int main(int argc, char** argv) {
     const cli::ParsedOptions parsed = cli::ParseOptions(argc, argv);
-    if (!parsed.error.empty()) {
-        PrintError(parsed.error);
+    if (parsed.usageError) {
+        if (!parsed.error.empty()) PrintError(parsed.error);
         std::fputs("Try 'quorvel-cv --help' for more information.\n", stderr);
         return kUsageError;
     }
@@ -100,13 +112,13 @@ int main(int argc, char** argv) {
         return FinishOutput(0);
     }
     if (options.version) {
-        std::fputs("quorvel-cv " QUORVEL_VERSION "\n", stdout);
+        std::fputs(cli::VersionText().c_str(), stdout);
         return FinishOutput(0);
     }
     if (!codepage::ConverterAvailable()) return Fail(messages::kNoCodePageConverter);
 
-    std::string input;
+    cli::InputReader reader({options.strict, options.engine, script::kEngineStringLengthLimit});
     std::string error;
-    if (!cli::ReadInputs(options.files, input, error)) return Fail(error);
-    return Calculate(std::move(input), options);
+    if (!cli::FeedInputs(options.files, reader, error)) return Fail(error);
+    return Calculate(reader.Finish(), options);
 }

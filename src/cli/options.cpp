@@ -1,8 +1,12 @@
 #include "cli/options.h"
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace quorvel::cli {
 
@@ -20,10 +24,17 @@ constexpr std::string_view kHelp =
     "number, and a line with no number in front (an empty line too) makes the\n"
     "statistics NaN. The mean and the standard deviation are rounded to four decimals.\n"
     "\n"
+    "Input in which every line is one decimal number is computed natively, at the speed\n"
+    "of the disk and with no limit on its size; any other input goes through the script\n"
+    "engine, as in the window, which takes up to 2147483647 bytes. Both roads give the\n"
+    "same fields.\n"
+    "\n"
     "Options:\n"
     "  --strict        refuse the input if any line is not one decimal number, and name\n"
     "                  the first such line\n"
-    "  --timeout MS    stop the calculation after MS milliseconds (default: no limit)\n"
+    "  --timeout MS    stop the engine's calculation after MS milliseconds (default: no\n"
+    "                  limit; the native road needs none)\n"
+    "  --engine        compute plain numbers through the script engine too (see below)\n"
     "  -h, --help      show this help and exit\n"
     "      --version   show the version and exit\n"
     "\n"
@@ -52,46 +63,63 @@ std::optional<std::int32_t> ParseTimeout(const std::string& text) {
 }  // namespace
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {
+    enum LongOnly { kVersion = 256, kStrict, kTimeout, kEngine };
+    static const option kOptions[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
+        {"strict", no_argument, nullptr, kStrict},
+        {"timeout", required_argument, nullptr, kTimeout},
+        {"engine", no_argument, nullptr, kEngine},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt_long reorders what it is given, so it gets a copy; and the program's own name,
+    // so that its messages begin as every other message of the program does.
+    std::vector<char*> arguments;
+    std::string name = "quorvel-cv";
+    arguments.push_back(name.data());
+    for (int i = 1; i < argc; ++i) arguments.push_back(const_cast<char*>(argv[i]));
+    arguments.push_back(nullptr);
+
     ParsedOptions parsed;
     Options& options = parsed.options;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-            options.files.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "-h" || argument == "--help") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--strict") {
-            options.strict = true;
-        } else if (argument == "--timeout" || argument.rfind("--timeout=", 0) == 0) {
-            std::string value;
-            if (argument == "--timeout") {
-                if (i + 1 == argc) {
-                    parsed.error = "option '--timeout' needs a number of milliseconds";
+    optind = 0;  // a fresh start, also when called again
+    opterr = 1;
+    const int count = static_cast<int>(arguments.size()) - 1;
+    for (;;) {
+        const int found = getopt_long(count, arguments.data(), "h", kOptions, nullptr);
+        if (found == -1) break;
+        switch (found) {
+            case 'h': options.help = true; break;
+            case kVersion: options.version = true; break;
+            case kStrict: options.strict = true; break;
+            case kEngine: options.engine = true; break;
+            case kTimeout:
+                options.timeoutMs = ParseTimeout(optarg);
+                if (!options.timeoutMs) {
+                    parsed.usageError = true;
+                    parsed.error = std::string("invalid time limit '") + optarg +
+                                   "': give whole milliseconds from 1 to 2147483647";
                     return parsed;
                 }
-                value = argv[++i];
-            } else {
-                value = argument.substr(std::string_view("--timeout=").size());
-            }
-            options.timeoutMs = ParseTimeout(value);
-            if (!options.timeoutMs) {
-                parsed.error = "invalid time limit '" + value +
-                               "': give whole milliseconds from 1 to 2147483647";
+                break;
+            default:  // glibc has said what was wrong
+                parsed.usageError = true;
                 return parsed;
-            }
-        } else {
-            parsed.error = "unknown option '" + argument + "'";
-            return parsed;
         }
     }
+    for (int i = optind; i < count; ++i) options.files.emplace_back(arguments[i]);
     return parsed;
 }
 
 std::string_view HelpText() { return kHelp; }
+
+std::string VersionText() {
+    return "quorvel-cv (Quorvel) " QUORVEL_VERSION
+           "\n"
+           "Copyright (C) 2026 The Quorvel developers.\n"
+           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 }  // namespace quorvel::cli

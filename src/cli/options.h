@@ -1,4 +1,7 @@
-// quorvel-cv's command line: the options, the files, and the help text.
+// quorvel-cv's command line: the options, the files, the help and the version texts. The
+// options are read by glibc's getopt_long, so that they behave as every GNU program's do:
+// long options may be abbreviated (--str), options and files mix, "--" ends the options, and
+// a mistake is told in glibc's own words.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,8 @@ struct Options {
     bool version = false;
     // Refuse input in which a line is not one decimal number.
     bool strict = false;
+    // Compute every input through the script engine, even plain numbers.
+    bool engine = false;
     // The calculation's time limit; none unless given.
     std::optional<std::int32_t> timeoutMs;
     // Read in order as one input; "-" is standard input, and so is an empty list.
@@ -22,11 +27,17 @@ struct Options {
 
 struct ParsedOptions {
     Options options;
-    std::string error;  // a usage error, for the user; empty when the line was understood
+    // The command line was not understood. glibc has told the user already, or `error`
+    // holds what to tell.
+    bool usageError = false;
+    std::string error;
 };
 
+// Reads the arguments after argv[0]; `argv` itself is left as it is.
 ParsedOptions ParseOptions(int argc, const char* const* argv);
 
 std::string_view HelpText();
+// The GNU form: the program, the package and the version, then copyright and licence.
+std::string VersionText();
 
 }  // namespace quorvel::cli

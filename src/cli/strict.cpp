@@ -2,40 +2,22 @@
 
 #include <cstring>
 
+#include "cli/plain_number.h"
+
 namespace quorvel::cli {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::size_t SkipDigits(std::string_view s, std::size_t i) {
-    while (i < s.size() && IsDigit(s[i])) ++i;
-    return i;
-}
-
+// The native road's rule for a number (cli/plain_number.h): --strict and the choice of road
+// agree on what a number is.
 bool IsDecimalNumber(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i < line.size() && (line[i] == '+' || line[i] == '-')) ++i;
-    const std::size_t integerStart = i;
-    i = SkipDigits(line, i);
-    std::size_t digits = i - integerStart;
-    if (i < line.size() && line[i] == '.') {
-        const std::size_t fractionStart = ++i;
-        i = SkipDigits(line, i);
-        digits += i - fractionStart;
-    }
-    if (digits == 0) return false;
-    if (i < line.size() && (line[i] == 'e' || line[i] == 'E')) {
-        ++i;
-        if (i < line.size() && (line[i] == '+' || line[i] == '-')) ++i;
-        const std::size_t exponentStart = i;
-        i = SkipDigits(line, i);
-        if (i == exponentStart) return false;
-    }
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    return i == line.size();
+    std::size_t start = 0;
+    while (start < line.size() && IsBlank(line[start])) ++start;
+    std::size_t end = line.size();
+    while (end > start && IsBlank(line[end - 1])) --end;
+    return IsPlainNumber(line.substr(start, end - start));
 }
 
 }  // namespace

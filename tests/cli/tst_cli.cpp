@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "cli/input.h"
 #include "cli/options.h"
 #include "cli/strict.h"
 
@@ -24,6 +25,10 @@ private Q_SLOTS:
     void strictNamesTheFirstLineThatIsNotANumber();
     void parsesOptions_data();
     void parsesOptions();
+    void bothRoadsGiveTheSameFields_data();
+    void bothRoadsGiveTheSameFields();
+    void engineRoadStopsReadingPastItsLimit_data();
+    void engineRoadStopsReadingPastItsLimit();
 };
 
 namespace {
@@ -107,11 +112,17 @@ void TestCli::refusesWhatItCannotDo_data() {
                                  << QStringLiteral("quorvel-cv: 请输入要计算的数据\n");
     QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << QStringList{} << 1
                                             << QStringLiteral("quorvel-cv: 请输入要计算的数据\n");
+    // glibc's getopt_long says what was wrong with the command line, in its own words.
     QTest::newRow("unknown option") << QByteArray("1\n") << QStringList{"--fast"} << 2
-                                    << QStringLiteral("quorvel-cv: unknown option '--fast'\n");
+                                    << QStringLiteral(
+                                           "quorvel-cv: unrecognized option '--fast'\n"
+                                           "Try 'quorvel-cv --help' for more information.\n");
     QTest::newRow("time limit without a number")
         << QByteArray("1\n") << QStringList{"--timeout"} << 2
-        << QStringLiteral("quorvel-cv: option '--timeout' needs");
+        << QStringLiteral("quorvel-cv: option '--timeout' requires an argument\n");
+    QTest::newRow("argument to an option without one")
+        << QByteArray("1\n") << QStringList{"--strict=yes"} << 2
+        << QStringLiteral("quorvel-cv: option '--strict' doesn't allow an argument\n");
     QTest::newRow("time limit not a whole number")
         << QByteArray("1\n") << QStringList{"--timeout", "1.5"} << 2
         << QStringLiteral("quorvel-cv: invalid time limit '1.5'");
@@ -145,9 +156,15 @@ void TestCli::helpSaysWhatItDoes() {
         QVERIFY(run.out.contains("standard input"));
         QVERIFY(run.out.contains("Exit status"));
     }
+    QVERIFY(RunCv({}, {"--help"}).out.contains("--engine"));
+    // The GNU form: program (package) version, then copyright and licence.
     const Run version = RunCv({}, {"--version"});
     QCOMPARE(version.exitCode, 0);
-    QCOMPARE(version.out, QStringLiteral("quorvel-cv " QUORVEL_VERSION "\n"));
+    const QStringList lines = version.out.split('\n');
+    QCOMPARE(lines.value(0), QStringLiteral("quorvel-cv (Quorvel) " QUORVEL_VERSION));
+    QVERIFY2(lines.value(1).startsWith("Copyright (C) "), qPrintable(version.out));
+    QVERIFY2(version.out.contains("License MIT"), qPrintable(version.out));
+    QVERIFY2(version.out.contains("NO WARRANTY"), qPrintable(version.out));
 }
 
 void TestCli::readsFilesInOrderAsOneInput() {
@@ -205,10 +222,10 @@ void TestCli::readAndWriteErrorsFail() {
 }
 
 void TestCli::timeLimitIsNamed() {
-    // Without a limit a large input is calculated; with one it stops and says why.
+    // Without a limit a large input is calculated; with one the engine stops and says why.
     const QByteArray lines = Lines(1000000);
-    QCOMPARE(RunCv(lines).exitCode, 0);
-    const Run limited = RunCv(lines, {"--timeout", "1"});
+    QCOMPARE(RunCv(lines, {"--engine"}).exitCode, 0);
+    const Run limited = RunCv(lines, {"--engine", "--timeout", "1"});
     QCOMPARE(limited.out, QString());
     QCOMPARE(limited.err, QStringLiteral("quorvel-cv: 计算失败：已达到计算的时间限制\n"));
     QCOMPARE(limited.exitCode, 1);
@@ -252,16 +269,21 @@ void TestCli::parsesOptions_data() {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("strict");
     QTest::addColumn<int>("timeoutMs");  // 0: none
+    QTest::addColumn<bool>("engine");
 
-    QTest::newRow("nothing") << QStringList{} << QStringList{} << false << 0;
+    QTest::newRow("nothing") << QStringList{} << QStringList{} << false << 0 << false;
     QTest::newRow("files and -") << QStringList{"a", "-", "b"} << QStringList{"a", "-", "b"}
-                                 << false << 0;
+                                 << false << 0 << false;
     QTest::newRow("options among files") << QStringList{"a", "--strict", "--timeout", "500", "b"}
-                                         << QStringList{"a", "b"} << true << 500;
+                                         << QStringList{"a", "b"} << true << 500 << false;
     QTest::newRow("time limit with =")
-        << QStringList{"--timeout=20"} << QStringList{} << false << 20;
-    QTest::newRow("-- ends the options")
-        << QStringList{"--", "--strict", "-h"} << QStringList{"--strict", "-h"} << false << 0;
+        << QStringList{"--timeout=20"} << QStringList{} << false << 20 << false;
+    QTest::newRow("-- ends the options") << QStringList{"--", "--strict", "-h"}
+                                         << QStringList{"--strict", "-h"} << false << 0 << false;
+    QTest::newRow("the engine road")
+        << QStringList{"--engine", "a"} << QStringList{"a"} << false << 0 << true;
+    QTest::newRow("abbreviations")
+        << QStringList{"--str", "--eng", "--time=7"} << QStringList{} << true << 7 << true;
 }
 
 void TestCli::parsesOptions() {
@@ -269,6 +291,7 @@ void TestCli::parsesOptions() {
     QFETCH(QStringList, files);
     QFETCH(bool, strict);
     QFETCH(int, timeoutMs);
+    QFETCH(bool, engine);
     std::vector<std::string> storage{"quorvel-cv"};
     for (const QString& argument : arguments) storage.push_back(argument.toStdString());
     std::vector<const char*> argv;
@@ -276,12 +299,132 @@ void TestCli::parsesOptions() {
 
     const auto parsed = quorvel::cli::ParseOptions(int(argv.size()), argv.data());
     QCOMPARE(QString::fromStdString(parsed.error), QString());
+    QVERIFY(!parsed.usageError);
     QStringList actualFiles;
     for (const std::string& file : parsed.options.files)
         actualFiles << QString::fromStdString(file);
     QCOMPARE(actualFiles, files);
     QCOMPARE(parsed.options.strict, strict);
     QCOMPARE(parsed.options.timeoutMs.value_or(0), timeoutMs);
+    QCOMPARE(parsed.options.engine, engine);
+}
+
+// The hard cases met on the way: each input gives the same fields on the native road and,
+// with --engine, through the calculation script, and those fields are the script's.
+void TestCli::bothRoadsGiveTheSameFields_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("fields");
+
+    // 0.15625 is 5/32, exact in binary: times 10000 it is 1562.5, a tie.
+    QTest::newRow("tie at the fourth decimal")
+        << QByteArray("0.15625\n") << "1|0.1563|Infinity|Infinity";
+    QTest::newRow("negative tie rounds toward plus infinity")
+        << QByteArray("-0.15625\n") << "1|-0.1562|Infinity|-Infinity";
+    QTest::newRow("tie reached by the sum")
+        << QByteArray("0.3125\n0\n") << "2|0.1563|0.221|1.4137612311868477";
+    QTest::newRow("near a tie") << QByteArray("0.00015\n") << "1|0.0001|Infinity|Infinity";
+    QTest::newRow("negative mean rounded to zero")
+        << QByteArray("-0.00005\n") << "1|0|Infinity|-Infinity";
+    QTest::newRow("ties of two values")
+        << QByteArray("-1.00015\n-2.00005\n") << "2|-1.5001|0.707|-0.4713259586083786";
+    QTest::newRow("minus zero") << QByteArray("-0\n-0\n") << "2|0|0|NaN";
+    QTest::newRow("zero mean") << QByteArray("-1\n1\n") << "2|0|1.4142|Infinity";
+    QTest::newRow("all equal") << QByteArray("5\n5\n5\n") << "3|5|0|0";
+    QTest::newRow("sum overflows") << QByteArray("1e308\n1e308\n") << "2|Infinity|Infinity|NaN";
+    QTest::newRow("number overflows")
+        << QByteArray("1.7976931348623159e308\n1\n") << "2|Infinity|NaN|NaN";
+    QTest::newRow("overflows of both signs") << QByteArray("1e400\n-1e400\n") << "2|NaN|NaN|NaN";
+    QTest::newRow("subnormals") << QByteArray("4.9406564584124654e-324\n1e-320\n") << "2|0|0|NaN";
+    QTest::newRow("underflow to zero of both signs")
+        << QByteArray("2.4703282292062327e-324\n-2.4703282292062327e-324\n") << "2|0|0|NaN";
+    QTest::newRow("more digits than a double holds")
+        << QByteArray("0.1000000000000000055511151231257827\n0.2\n")
+        << "2|0.15|0.0707|0.4714045207910318";
+    QTest::newRow("beyond 2^53") << QByteArray("9007199254740993\n9007199254740995\n")
+                                 << "2|9007199254740994|2.8284|3.14018491736755e-16";
+    QTest::newRow("exponent form from 1e21")
+        << QByteArray("1e21\n1e21\n3e21\n")
+        << "3|1.6666666666666668e+21|1.1547005383792515e+21|0.6928203230275508";
+    QTest::newRow("small cv in exponent form")
+        << QByteArray("1\n1.000001\n") << "2|1|0|9.999999999177334e-7";
+    QTest::newRow(".5 and 5.") << QByteArray(".5\n5.\n") << "2|2.75|3.182|1.1570838237598051";
+    QTest::newRow("leading zeros and a plus sign")
+        << QByteArray("000012.5000e-0001\n+.5e1\n") << "2|3.125|2.6517|0.848528137423857";
+    QTest::newRow("blanks around") << QByteArray("  3  \n\t4\t\n 5\n") << "3|4|1|0.25";
+    QTest::newRow("no-break space and every line break") << QByteArray(
+                                                                "\xC2\xA0"
+                                                                "1\r\n2\r3\xE2\x80\xA8"
+                                                                "4\n")
+                                                         << "4|2.5|1.291|0.5163977794943222";
+    // A line that is not plain after plain ones: those are written back from their numbers,
+    // and the script's removal of the text's first space must fall where it fell.
+    QTest::newRow("word after numbers") << QByteArray("1\n2\nabc\n") << "3|NaN|NaN|NaN";
+    QTest::newRow("first space before the word line") << QByteArray("1 \n2\n3 4\n") << "3|2|1|0.5";
+    QTest::newRow("first space in the word line")
+        << QByteArray("1\n2\n3 4\n") << "3|12.3333|18.7705|1.5219401377121975";
+    QTest::newRow("digits to write back exactly")
+        << QByteArray("0.1\n1e-7\n-0\n1e400\n123456789012345678\n7kg\n") << "6|Infinity|NaN|NaN";
+    QTest::newRow("byte-order mark as a character later") << QByteArray(
+                                                                 "1\n\xEF\xBB\xBF"
+                                                                 "2\n")
+                                                          << "2|NaN|NaN|NaN";
+}
+
+void TestCli::bothRoadsGiveTheSameFields() {
+    QFETCH(QByteArray, input);
+    QFETCH(QString, fields);
+    const QString expected = QString(fields).replace('|', '\t') + "\n";
+    for (const QStringList& arguments : {QStringList{}, QStringList{"--engine"}}) {
+        const Run run = RunCv(input, arguments);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, expected);
+        QCOMPARE(run.exitCode, 0);
+    }
+}
+
+// The reader with a small limit for the engine road: input over it is refused as soon as
+// the limit is passed, before the rest is read; the native road takes any size.
+void TestCli::engineRoadStopsReadingPastItsLimit_data() {
+    QTest::addColumn<QByteArray>("piece");  // fed again and again
+    QTest::addColumn<bool>("engineOnly");
+    QTest::addColumn<int>("road");           // what the reader decides
+    QTest::addColumn<bool>("readToTheEnd");  // whether it asked for all of the input
+    QTest::addColumn<QByteArray>("ending");  // fed once after the pieces
+
+    using quorvel::cli::Road;
+    QTest::newRow("NUL bytes") << QByteArray(16, '\0') << false << int(Road::TooLarge) << false
+                               << QByteArray();
+    QTest::newRow("words") << QByteArray("abc\n") << false << int(Road::TooLarge) << false
+                           << QByteArray();
+    QTest::newRow("plain numbers, engine road")
+        << QByteArray("12\n") << true << int(Road::TooLarge) << false << QByteArray();
+    QTest::newRow("plain numbers, native road")
+        << QByteArray("12\n") << false << int(Road::Native) << true << QByteArray();
+    // The plain lines read before the word are already more than the engine takes.
+    QTest::newRow("plain numbers, then a word")
+        << QByteArray("12\n") << false << int(Road::TooLarge) << true << QByteArray("abc\n");
+    QTest::newRow("plain numbers, then a number")
+        << QByteArray("12\n") << false << int(Road::Native) << true << QByteArray("3\n");
+}
+
+void TestCli::engineRoadStopsReadingPastItsLimit() {
+    QFETCH(QByteArray, piece);
+    QFETCH(bool, engineOnly);
+    QFETCH(int, road);
+    QFETCH(bool, readToTheEnd);
+    QFETCH(QByteArray, ending);
+    constexpr std::size_t kLimit = 1000;
+    quorvel::cli::InputReader reader({/*strict=*/false, engineOnly, kLimit});
+    std::size_t fed = 0;
+    bool wantsMore = true;
+    while (wantsMore && fed < 100 * kLimit) {
+        wantsMore = reader.Feed(std::string_view(piece.constData(), piece.size()));
+        fed += piece.size();
+    }
+    QCOMPARE(wantsMore, readToTheEnd);
+    if (!readToTheEnd) QVERIFY2(fed <= kLimit + 2 + piece.size(), qPrintable(QString::number(fed)));
+    if (!ending.isEmpty()) reader.Feed(std::string_view(ending.constData(), ending.size()));
+    QCOMPARE(int(reader.Finish().road), road);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
