@@ -18,6 +18,7 @@
 #include "core/script/calculation.h"
 #include "core/script/script_host.h"
 #include "core/text/outside_text.h"
+#include "core/text/quote.h"
 
 namespace {
 
@@ -26,8 +27,10 @@ using namespace quorvel;
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
 
+// Whatever a message repeats from outside, no control character of it reaches the terminal.
 void PrintError(std::string_view message) {
-    std::fprintf(stderr, "quorvel-cv: %.*s\n", static_cast<int>(message.size()), message.data());
+    const std::string line = "quorvel-cv: " + text::EscapeControlCharacters(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 int Fail(std::string_view message) {
@@ -51,8 +54,8 @@ int Calculate(std::string input, const cli::Options& options) {
     text::ToLfLinesInPlace(input);
     if (options.strict && !input.empty()) {
         if (const auto bad = cli::FirstLineNotANumber(input)) {
-            return Fail("line " + std::to_string(bad->number) + " is not a number: '" + bad->text +
-                        "'");
+            return Fail("line " + std::to_string(bad->number) +
+                        " is not a number: " + text::QuoteLine(bad->text));
         }
     }
     // ASCII is the same in UTF-8 and GBK: the usual input reaches the engine uncopied.
@@ -85,6 +88,25 @@ int Calculate(std::string input, const cli::Options& options) {
     return kFailure;
 }
 
+// The reader names the file that failed as it was given, at the start of its message or
+// after "read error on "; shown quoted, an empty name or one with a space or a control
+// character reads as what it is.
+std::string WithQuotedFileName(const std::string& error, const std::vector<std::string>& files) {
+    std::string quoted = error;
+    std::size_t longest = 0;
+    for (const std::string& name : files) {
+        if (name == "-") continue;
+        for (const std::string_view lead :
+             {std::string_view(), std::string_view("read error on ")}) {
+            const std::string named = std::string(lead) + name + ": ";
+            if (error.compare(0, named.size(), named) != 0 || named.size() <= longest) continue;
+            longest = named.size();
+            quoted = std::string(lead) + text::QuoteName(name) + error.substr(named.size() - 2);
+        }
+    }
+    return quoted;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +129,7 @@ int main(int argc, char** argv) {
 
     std::string input;
     std::string error;
-    if (!cli::ReadInputs(options.files, input, error)) return Fail(error);
+    if (!cli::ReadInputs(options.files, input, error))
+        return Fail(WithQuotedFileName(error, options.files));
     return Calculate(std::move(input), options);
 }

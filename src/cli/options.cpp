@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/text/quote.h"
+
 namespace quorvel::cli {
 
 namespace {
@@ -80,12 +82,12 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
             }
             options.timeoutMs = ParseTimeout(value);
             if (!options.timeoutMs) {
-                parsed.error = "invalid time limit '" + value +
-                               "': give whole milliseconds from 1 to 2147483647";
+                parsed.error = "invalid time limit " + text::QuoteLine(value) +
+                               ": give whole milliseconds from 1 to 2147483647";
                 return parsed;
             }
         } else {
-            parsed.error = "unknown option '" + argument + "'";
+            parsed.error = "unknown option " + text::QuoteLine(argument);
             return parsed;
         }
     }

@@ -124,6 +124,30 @@ void TestCli::refusesWhatItCannotDo_data() {
     QTest::newRow("strict refuses a line")
         << QByteArray("3\n4abc\n5\n") << QStringList{"--strict"} << 1
         << QStringLiteral("quorvel-cv: line 2 is not a number: '4abc'\n");
+    QTest::newRow("empty file name named visibly")
+        << QByteArray("1\n") << QStringList{""} << 1
+        << QStringLiteral("quorvel-cv: '': No such file or directory\n");
+    QTest::newRow("file name with a space")
+        << QByteArray("1\n") << QStringList{"/nonexistent/my numbers"} << 1
+        << QStringLiteral("quorvel-cv: '/nonexistent/my numbers': No such file or directory\n");
+    QTest::newRow("file name with a colour sequence")
+        << QByteArray("1\n") << QStringList{"\x1b[31mx"} << 1
+        << QStringLiteral("quorvel-cv: ''$'\\033''[31mx': No such file or directory\n");
+    QTest::newRow("strict line with title and colour sequences")
+        << QByteArray("\x1b]0;PWNED\a\x1b[31mred\n") << QStringList{"--strict"} << 1
+        << QStringLiteral(
+               "quorvel-cv: line 1 is not a number: "
+               "''$'\\033'']0;PWNED'$'\\a\\033''[31mred'\n");
+    QTest::newRow("strict line with a NUL, quoted to its end")
+        << QByteArray("4\n3\0\n5", 6) << QStringList{"--strict"} << 1
+        << QStringLiteral("quorvel-cv: line 2 is not a number: '3'$'\\000'\n");
+    QTest::newRow("strict shows a prefix of a long line")
+        << QByteArray(200000, '7') + "x\n"
+        << QStringList{"--strict"} << 1
+        << "quorvel-cv: line 1 is not a number: '" + QString(60, '7') + "'…\n";
+    QTest::newRow("unknown option with a control sequence")
+        << QByteArray("1\n") << QStringList{"--\x1b[2J"} << 2
+        << QStringLiteral("quorvel-cv: unknown option '--'$'\\033''[2J'\n");
 }
 
 void TestCli::refusesWhatItCannotDo() {

@@ -105,6 +105,9 @@ void TestStartup::fromTheTerminal_data() {
     QTest::newRow("Qt's option without its value")
         << QStringList{"-style"} << QStringList{} << 2 << QString()
         << "quorvel: option '-style' needs a value\n" + usage;
+    QTest::newRow("argument with a control sequence, quoted and escaped")
+        << QStringList{"\x1b[31mx"} << QStringList{} << 2 << QString()
+        << QRegularExpression::escape("quorvel: unexpected argument ''$'\\033''[31mx'\n") + usage;
 }
 
 void TestStartup::fromTheTerminal() {
