@@ -14,6 +14,7 @@
 #include "core/ascii.h"
 #include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
+#include "core/platform/scriptcontrol/engine_start.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
 #include "core/script/script_host.h"
@@ -63,6 +64,7 @@ int Calculate(std::string input, const cli::Options& options) {
                          ? std::move(input)
                          : codepage::GbkFromUtf8(input);
 
+    if (!scriptcontrol::EngineCanStart()) return Fail(scriptcontrol::EngineCannotStartMessage());
     script::ScriptHost host(scriptcontrol::StandardRegistry());
     // The time limit is the calculation's alone; loading the script is not timed.
     host.Timeout(-1);

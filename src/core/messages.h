@@ -24,6 +24,12 @@ inline constexpr std::string_view kCalculationFailed = "计算失败：";
 inline constexpr std::string_view kNoCodePageConverter =
     "cannot convert text: iconv has no CP936 (GBK) converter";
 
+// Both programs, when the script engine cannot start in the process's address space: the
+// address-space limit (ulimit -v) it needs, in KiB, stands between the two.
+inline constexpr std::string_view kEngineCannotStart =
+    "计算引擎无法启动：地址空间不足，地址空间的限制（ulimit -v）至少要 ";
+inline constexpr std::string_view kEngineCannotStartUnit = " KB";
+
 // The caption of every message box.
 inline constexpr std::string_view kMessageCaption = "信息：";
 

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void readAndWriteErrorsFail_data();
     void readAndWriteErrorsFail();
     void timeLimitIsNamed();
+    void underAnAddressSpaceLimit_data();
+    void underAnAddressSpaceLimit();
     void strictNamesTheFirstLineThatIsNotANumber_data();
     void strictNamesTheFirstLineThatIsNotANumber();
     void parsesOptions_data();
@@ -236,6 +238,41 @@ void TestCli::timeLimitIsNamed() {
     QCOMPARE(limited.out, QString());
     QCOMPARE(limited.err, QStringLiteral("quorvel-cv: 计算失败：已达到计算的时间限制\n"));
     QCOMPARE(limited.exitCode, 1);
+}
+
+void TestCli::underAnAddressSpaceLimit_data() {
+    QTest::addColumn<int>("limitKib");  // ulimit -v
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");  // a pattern for the whole of standard error
+
+    const QString cannot = QStringLiteral(
+        "quorvel-cv: 计算引擎无法启动：地址空间不足，地址空间的限制（ulimit -v）至少要 "
+        "[0-9]+ KB\n");
+    QTest::newRow("4.8 GB is enough") << 4800000 << 0 << "3\t4\t1\t0.25\n" << QString();
+    QTest::newRow("2 GB is too little") << 2000000 << 1 << QString() << cannot;
+    QTest::newRow("300 MB is too little") << 300000 << 1 << QString() << cannot;
+}
+
+void TestCli::underAnAddressSpaceLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+#endif
+    QFETCH(int, limitKib);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    QProcess process;
+    process.start("sh", {"-c", "ulimit -v \"$1\" && exec \"$0\"", QUORVEL_CV_PATH,
+                         QString::number(limitKib)});
+    process.write("3\n4\n5\n");
+    process.closeWriteChannel();
+    const Run run = Finish(process);
+    QVERIFY2(
+        QRegularExpression(QRegularExpression::anchoredPattern(error)).match(run.err).hasMatch(),
+        qPrintable(run.err));
+    QCOMPARE(run.out, output);
+    QCOMPARE(run.exitCode, exitCode);
 }
 
 void TestCli::strictNamesTheFirstLineThatIsNotANumber_data() {

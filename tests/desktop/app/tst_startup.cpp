@@ -33,6 +33,15 @@ void TestStartup::lifecycle_data() {
         "OleUninitialize"};
     QTest::newRow("engine not installed") << "no-engine" << failedLoad << 1;
     QTest::newRow("engine refuses the script") << "refusing-engine" << failedLoad << 1;
+    // The engine reserves over 4 GiB as it starts; the window says what it needs instead.
+    QTest::newRow("address space too small for the engine")
+        << "small-address-space"
+        << QStringList{"OleInitialize",
+                       QStringLiteral("message: 信息： 计算引擎无法启动：地址空间不足，地址空间的"
+                                      "限制（ulimit -v）至少要 N KB [%1]")
+                           .arg(okButton),
+                       "OleUninitialize"}
+        << 1;
     QTest::newRow("normal close") << "real-engine"
                                   << QStringList{"OleInitialize",  "CoInitialize",
                                                  "shown: Quorvel", "message loop ended",
@@ -44,6 +53,10 @@ void TestStartup::lifecycle() {
     QFETCH(QString, mode);
     QFETCH(QStringList, trace);
     QFETCH(int, exitCode);
+#if defined(__SANITIZE_ADDRESS__)
+    if (mode == "small-address-space")
+        QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+#endif
 
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
