@@ -75,6 +75,13 @@ int Calculate(std::string input, const cli::Options& options) {
     switch (calculation.status) {
         case script::CalculationStatus::EmptyInput: return Fail(messages::kEmptyInput);
         case script::CalculationStatus::InputTooLarge: return Fail(messages::kInputTooLarge);
+        case script::CalculationStatus::NotEnoughMemory:
+            return Fail(std::string(messages::kNotEnoughMemory) +
+                        std::string(messages::kMemoryNeededPrefix) +
+                        std::to_string((calculation.memoryNeeded + (1 << 20) - 1) >> 20) +
+                        std::string(messages::kMemoryNeededMiddle) +
+                        std::to_string(calculation.memoryAvailable >> 20) +
+                        std::string(messages::kMemoryNeededSuffix));
         case script::CalculationStatus::TimedOut:
         case script::CalculationStatus::NoResult:
             return Fail(std::string(messages::kCalculationFailed) +

@@ -15,6 +15,13 @@ inline constexpr std::string_view kCountSuffix = " 个";
 inline constexpr std::string_view kEmptyInput = "请输入要计算的数据";
 // The compute button and quorvel-cv on input longer than the engine can hold.
 inline constexpr std::string_view kInputTooLarge = "输入的数据太多，无法计算";
+// The compute button and quorvel-cv when the calculation would need more memory than the
+// process can have; quorvel-cv adds the figures: the prefix, the MB needed, the middle, the
+// MB there are, the suffix.
+inline constexpr std::string_view kNotEnoughMemory = "内存不足，无法计算这么多数据";
+inline constexpr std::string_view kMemoryNeededPrefix = "（约需 ";
+inline constexpr std::string_view kMemoryNeededMiddle = " MB，可用 ";
+inline constexpr std::string_view kMemoryNeededSuffix = " MB）";
 // Start-up when the engine refuses the calculation script.
 inline constexpr std::string_view kScriptLoadFailed = "计算脚本加载失败,请重试！";
 // quorvel-cv when the engine gives no result; the engine's failure text follows.

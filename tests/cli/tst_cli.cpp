@@ -22,6 +22,7 @@ private Q_SLOTS:
     void timeLimitIsNamed();
     void underAnAddressSpaceLimit_data();
     void underAnAddressSpaceLimit();
+    void whatCannotFitInMemoryIsRefused();
     void strictNamesTheFirstLineThatIsNotANumber_data();
     void strictNamesTheFirstLineThatIsNotANumber();
     void parsesOptions_data();
@@ -273,6 +274,32 @@ void TestCli::underAnAddressSpaceLimit() {
         qPrintable(run.err));
     QCOMPARE(run.out, output);
     QCOMPARE(run.exitCode, exitCode);
+}
+
+void TestCli::whatCannotFitInMemoryIsRefused() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+#endif
+    // Once the engine has started, a process under ulimit -v 4800000 has about 4 GB left:
+    // 90 million lines are reckoned to need more, and are refused before the engine sees them.
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString path = directory.filePath("ones.txt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray million = QByteArray("1\n").repeated(1000000);
+        for (int i = 0; i < 90; ++i) QVERIFY(file.write(million) == million.size());
+    }
+    QProcess process;
+    process.start("sh", {"-c", "ulimit -v 4800000 && exec \"$0\" \"$1\"", QUORVEL_CV_PATH, path});
+    process.closeWriteChannel();
+    const Run run = Finish(process);
+    const QRegularExpression refused(QRegularExpression::anchoredPattern(QStringLiteral(
+        "quorvel-cv: 内存不足，无法计算这么多数据（约需 [0-9]+ MB，可用 [0-9]+ MB）\n")));
+    QVERIFY2(refused.match(run.err).hasMatch(), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.exitCode, 1);
 }
 
 void TestCli::strictNamesTheFirstLineThatIsNotANumber_data() {
