@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -116,9 +117,7 @@ std::string WithQuotedFileName(const std::string& error, const std::vector<std::
     return quoted;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const cli::ParsedOptions parsed = cli::ParseOptions(argc, argv);
     if (!parsed.error.empty()) {
         PrintError(parsed.error);
@@ -141,4 +140,18 @@ int main(int argc, char** argv) {
     if (!cli::ReadInputs(options.files, input, error))
         return Fail(WithQuotedFileName(error, options.files));
     return Calculate(std::move(input), options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Written without allocating: memory may still be short.
+        std::fputs("quorvel-cv: ", stderr);
+        std::fwrite(messages::kOutOfMemory.data(), 1, messages::kOutOfMemory.size(), stderr);
+        std::fputs("\n", stderr);
+        return kFailure;
+    }
 }

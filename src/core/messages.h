@@ -22,6 +22,8 @@ inline constexpr std::string_view kNotEnoughMemory = "内存不足，无法计�
 inline constexpr std::string_view kMemoryNeededPrefix = "（约需 ";
 inline constexpr std::string_view kMemoryNeededMiddle = " MB，可用 ";
 inline constexpr std::string_view kMemoryNeededSuffix = " MB）";
+// Both programs when memory runs out where nothing was reckoned: they end with exit code 1.
+inline constexpr std::string_view kOutOfMemory = "内存不足，无法继续";
 // Start-up when the engine refuses the calculation script.
 inline constexpr std::string_view kScriptLoadFailed = "计算脚本加载失败,请重试！";
 // quorvel-cv when the engine gives no result; the engine's failure text follows.

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void underAnAddressSpaceLimit_data();
     void underAnAddressSpaceLimit();
     void whatCannotFitInMemoryIsRefused();
+    void runningOutOfMemoryIsAMessage();
     void strictNamesTheFirstLineThatIsNotANumber_data();
     void strictNamesTheFirstLineThatIsNotANumber();
     void parsesOptions_data();
@@ -298,6 +299,21 @@ void TestCli::whatCannotFitInMemoryIsRefused() {
     const QRegularExpression refused(QRegularExpression::anchoredPattern(QStringLiteral(
         "quorvel-cv: 内存不足，无法计算这么多数据（约需 [0-9]+ MB，可用 [0-9]+ MB）\n")));
     QVERIFY2(refused.match(run.err).hasMatch(), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.exitCode, 1);
+}
+
+void TestCli::runningOutOfMemoryIsAMessage() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+#endif
+    // Reading an endless input under ulimit -v runs out of memory before any limit of the
+    // program's own is reached.
+    QProcess process;
+    process.start("sh", {"-c", "ulimit -v 300000 && exec \"$0\" /dev/zero", QUORVEL_CV_PATH});
+    process.closeWriteChannel();
+    const Run run = Finish(process);
+    QCOMPARE(run.err, QStringLiteral("quorvel-cv: 内存不足，无法继续\n"));
     QCOMPARE(run.out, QString());
     QCOMPARE(run.exitCode, 1);
 }
