@@ -99,6 +99,12 @@ void TestStartup::fromTheTerminal_data() {
     QTest::newRow("platform that does not exist")
         << QStringList{"-platform", "nosuch"} << QStringList{} << 1 << QString()
         << cannotOpen.arg("\"nosuch\"");
+    QTest::newRow("platform named with a control sequence, escaped")
+        << QStringList{"-platform", "\x1b[31mx"} << QStringList{} << 1 << QString()
+        << cannotOpen.arg(QRegularExpression::escape("\"\\033[31mx\""));
+    QTest::newRow("display named with a control sequence, escaped")
+        << QStringList{} << QStringList{"DISPLAY=\x1b]0;PWNED\a"} << 1 << QString()
+        << cannotOpen.arg(QRegularExpression::escape("\\033]0;PWNED\\007"));
 
     QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0 << help << QString();
     QTest::newRow("-h") << QStringList{"-h"} << QStringList{} << 0 << help << QString();
