@@ -16,6 +16,7 @@
 #include "core/ascii.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/text/outside_text.h"
+#include "core/text/quote.h"
 
 namespace quorvel::cli {
 
@@ -320,8 +321,9 @@ private:
     bool owned_;
 };
 
+// Quoted, so that an empty name, a space or a control character in it reads as what it is.
 std::string DisplayName(const std::string& name) {
-    return name == "-" ? std::string("standard input") : name;
+    return name == "-" ? std::string("standard input") : text::QuoteName(name);
 }
 
 }  // namespace

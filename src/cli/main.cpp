@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,9 +16,11 @@
 #include "core/ascii.h"
 #include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
+#include "core/platform/scriptcontrol/engine_start.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
 #include "core/script/script_host.h"
+#include "core/text/quote.h"
 
 namespace {
 
@@ -26,8 +29,10 @@ using namespace quorvel;
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
 
+// Whatever a message repeats from outside, no control character of it reaches the terminal.
 void PrintError(std::string_view message) {
-    std::fprintf(stderr, "quorvel-cv: %.*s\n", static_cast<int>(message.size()), message.data());
+    const std::string line = "quorvel-cv: " + text::EscapeControlCharacters(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 int Fail(std::string_view message) {
@@ -60,6 +65,7 @@ int CalculateWithEngine(std::string input, const cli::Options& options) {
                          ? std::move(input)
                          : codepage::GbkFromUtf8(input);
 
+    if (!scriptcontrol::EngineCanStart()) return Fail(scriptcontrol::EngineCannotStartMessage());
     script::ScriptHost host(scriptcontrol::StandardRegistry());
     // The time limit is the calculation's alone; loading the script is not timed.
     host.Timeout(-1);
@@ -70,6 +76,13 @@ int CalculateWithEngine(std::string input, const cli::Options& options) {
     switch (calculation.status) {
         case script::CalculationStatus::EmptyInput: return Fail(messages::kEmptyInput);
         case script::CalculationStatus::InputTooLarge: return Fail(messages::kInputTooLarge);
+        case script::CalculationStatus::NotEnoughMemory:
+            return Fail(std::string(messages::kNotEnoughMemory) +
+                        std::string(messages::kMemoryNeededPrefix) +
+                        std::to_string((calculation.memoryNeeded + (1 << 20) - 1) >> 20) +
+                        std::string(messages::kMemoryNeededMiddle) +
+                        std::to_string(calculation.memoryAvailable >> 20) +
+                        std::string(messages::kMemoryNeededSuffix));
         case script::CalculationStatus::TimedOut:
         case script::CalculationStatus::NoResult:
             return Fail(std::string(messages::kCalculationFailed) +
@@ -89,17 +102,15 @@ int Calculate(cli::ReadOutcome input, const cli::Options& options) {
         case cli::Road::Empty: return Fail(messages::kEmptyInput);
         case cli::Road::TooLarge: return Fail(messages::kInputTooLarge);
         case cli::Road::NotANumber:
-            return Fail("line " + std::to_string(input.badLine->number) + " is not a number: '" +
-                        input.badLine->text + "'");
+            return Fail("line " + std::to_string(input.badLine->number) + " is not a number: " +
+                        text::QuoteLine(input.badLine->text));
         case cli::Road::Native: return PrintFields(cli::NativeFields(input.numbers));
         case cli::Road::Engine: return CalculateWithEngine(std::move(input.engineText), options);
     }
     return kFailure;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const cli::ParsedOptions parsed = cli::ParseOptions(argc, argv);
     if (parsed.usageError) {
         if (!parsed.error.empty()) PrintError(parsed.error);
@@ -121,4 +132,18 @@ int main(int argc, char** argv) {
     std::string error;
     if (!cli::FeedInputs(options.files, reader, error)) return Fail(error);
     return Calculate(reader.Finish(), options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Written without allocating: memory may still be short.
+        std::fputs("quorvel-cv: ", stderr);
+        std::fwrite(messages::kOutOfMemory.data(), 1, messages::kOutOfMemory.size(), stderr);
+        std::fputs("\n", stderr);
+        return kFailure;
+    }
 }

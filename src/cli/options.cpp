@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "core/text/quote.h"
 
 namespace quorvel::cli {
 
@@ -73,11 +76,19 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long reorders what it is given, so it gets a copy; and the program's own name,
-    // so that its messages begin as every other message of the program does.
+    // so that its messages begin as every other message of the program does. glibc repeats a
+    // wrong option as it was given, so it sees each argument with its control characters
+    // escaped; the file names keep their own bytes.
+    std::vector<std::string> shown;
+    shown.reserve(static_cast<std::size_t>(argc));
+    shown.emplace_back("quorvel-cv");
+    std::unordered_map<const char*, const char*> original;
+    for (int i = 1; i < argc; ++i) {
+        shown.push_back(text::EscapeControlCharacters(argv[i]));
+        original.emplace(shown.back().data(), argv[i]);
+    }
     std::vector<char*> arguments;
-    std::string name = "quorvel-cv";
-    arguments.push_back(name.data());
-    for (int i = 1; i < argc; ++i) arguments.push_back(const_cast<char*>(argv[i]));
+    for (std::string& argument : shown) arguments.push_back(argument.data());
     arguments.push_back(nullptr);
 
     ParsedOptions parsed;
@@ -97,8 +108,8 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
                 options.timeoutMs = ParseTimeout(optarg);
                 if (!options.timeoutMs) {
                     parsed.usageError = true;
-                    parsed.error = std::string("invalid time limit '") + optarg +
-                                   "': give whole milliseconds from 1 to 2147483647";
+                    parsed.error = "invalid time limit " + text::QuoteLine(optarg) +
+                                   ": give whole milliseconds from 1 to 2147483647";
                     return parsed;
                 }
                 break;
@@ -107,7 +118,7 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
                 return parsed;
         }
     }
-    for (int i = optind; i < count; ++i) options.files.emplace_back(arguments[i]);
+    for (int i = optind; i < count; ++i) options.files.emplace_back(original.at(arguments[i]));
     return parsed;
 }
 

@@ -21,6 +21,10 @@ private Q_SLOTS:
     void readAndWriteErrorsFail_data();
     void readAndWriteErrorsFail();
     void timeLimitIsNamed();
+    void underAnAddressSpaceLimit_data();
+    void underAnAddressSpaceLimit();
+    void whatCannotFitInMemoryIsRefused();
+    void runningOutOfMemoryIsAMessage();
     void strictNamesTheFirstLineThatIsNotANumber_data();
     void strictNamesTheFirstLineThatIsNotANumber();
     void parsesOptions_data();
@@ -135,6 +139,30 @@ void TestCli::refusesWhatItCannotDo_data() {
     QTest::newRow("strict refuses a line")
         << QByteArray("3\n4abc\n5\n") << QStringList{"--strict"} << 1
         << QStringLiteral("quorvel-cv: line 2 is not a number: '4abc'\n");
+    QTest::newRow("empty file name named visibly")
+        << QByteArray("1\n") << QStringList{""} << 1
+        << QStringLiteral("quorvel-cv: '': No such file or directory\n");
+    QTest::newRow("file name with a space")
+        << QByteArray("1\n") << QStringList{"/nonexistent/my numbers"} << 1
+        << QStringLiteral("quorvel-cv: '/nonexistent/my numbers': No such file or directory\n");
+    QTest::newRow("file name with a colour sequence")
+        << QByteArray("1\n") << QStringList{"\x1b[31mx"} << 1
+        << QStringLiteral("quorvel-cv: ''$'\\033''[31mx': No such file or directory\n");
+    QTest::newRow("strict line with title and colour sequences")
+        << QByteArray("\x1b]0;PWNED\a\x1b[31mred\n") << QStringList{"--strict"} << 1
+        << QStringLiteral(
+               "quorvel-cv: line 1 is not a number: "
+               "''$'\\033'']0;PWNED'$'\\a\\033''[31mred'\n");
+    QTest::newRow("strict line with a NUL, quoted to its end")
+        << QByteArray("4\n3\0\n5", 6) << QStringList{"--strict"} << 1
+        << QStringLiteral("quorvel-cv: line 2 is not a number: '3'$'\\000'\n");
+    QTest::newRow("strict shows a prefix of a long line")
+        << QByteArray(200000, '7') + "x\n"
+        << QStringList{"--strict"} << 1
+        << "quorvel-cv: line 1 is not a number: '" + QString(60, '7') + "'…\n";
+    QTest::newRow("unknown option with a control sequence")
+        << QByteArray("1\n") << QStringList{"--\x1b[2J"} << 2
+        << QStringLiteral("quorvel-cv: unknown option '--'$'\\033''[2J'\n");
 }
 
 void TestCli::refusesWhatItCannotDo() {
@@ -229,6 +257,82 @@ void TestCli::timeLimitIsNamed() {
     QCOMPARE(limited.out, QString());
     QCOMPARE(limited.err, QStringLiteral("quorvel-cv: 计算失败：已达到计算的时间限制\n"));
     QCOMPARE(limited.exitCode, 1);
+}
+
+void TestCli::underAnAddressSpaceLimit_data() {
+    QTest::addColumn<int>("limitKib");  // ulimit -v
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");  // a pattern for the whole of standard error
+
+    const QString cannot = QStringLiteral(
+        "quorvel-cv: 计算引擎无法启动：地址空间不足，地址空间的限制（ulimit -v）至少要 "
+        "[0-9]+ KB\n");
+    QTest::newRow("4.8 GB is enough") << 4800000 << 0 << "3\t4\t1\t0.25\n" << QString();
+    QTest::newRow("2 GB is too little") << 2000000 << 1 << QString() << cannot;
+    QTest::newRow("300 MB is too little") << 300000 << 1 << QString() << cannot;
+}
+
+void TestCli::underAnAddressSpaceLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+#endif
+    QFETCH(int, limitKib);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    QProcess process;
+    process.start("sh", {"-c", "ulimit -v \"$1\" && exec \"$0\"", QUORVEL_CV_PATH,
+                         QString::number(limitKib)});
+    process.write("3\n4\n5\n");
+    process.closeWriteChannel();
+    const Run run = Finish(process);
+    QVERIFY2(
+        QRegularExpression(QRegularExpression::anchoredPattern(error)).match(run.err).hasMatch(),
+        qPrintable(run.err));
+    QCOMPARE(run.out, output);
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+void TestCli::whatCannotFitInMemoryIsRefused() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+#endif
+    // Once the engine has started, a process under ulimit -v 4800000 has about 4 GB left:
+    // 90 million lines are reckoned to need more, and are refused before the engine sees them.
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString path = directory.filePath("ones.txt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray million = QByteArray("1\n").repeated(1000000);
+        for (int i = 0; i < 90; ++i) QVERIFY(file.write(million) == million.size());
+    }
+    QProcess process;
+    process.start("sh", {"-c", "ulimit -v 4800000 && exec \"$0\" \"$1\"", QUORVEL_CV_PATH, path});
+    process.closeWriteChannel();
+    const Run run = Finish(process);
+    const QRegularExpression refused(QRegularExpression::anchoredPattern(QStringLiteral(
+        "quorvel-cv: 内存不足，无法计算这么多数据（约需 [0-9]+ MB，可用 [0-9]+ MB）\n")));
+    QVERIFY2(refused.match(run.err).hasMatch(), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.exitCode, 1);
+}
+
+void TestCli::runningOutOfMemoryIsAMessage() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+#endif
+    // Reading an endless input under ulimit -v runs out of memory before any limit of the
+    // program's own is reached.
+    QProcess process;
+    process.start("sh", {"-c", "ulimit -v 300000 && exec \"$0\" /dev/zero", QUORVEL_CV_PATH});
+    process.closeWriteChannel();
+    const Run run = Finish(process);
+    QCOMPARE(run.err, QStringLiteral("quorvel-cv: 内存不足，无法继续\n"));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.exitCode, 1);
 }
 
 void TestCli::strictNamesTheFirstLineThatIsNotANumber_data() {

@@ -1,9 +1,11 @@
 #include "core/script/calculation.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
+#include "core/script/memory_need.h"
 #include "core/text/batch_replace.h"
 
 namespace quorvel::script {
@@ -21,7 +23,7 @@ void DropFinalLineBreak(text::Text& input, std::string_view lineBreak) {
 }
 
 Calculation CalculateLines(text::Text input, std::string_view lineBreak, ScriptHost& host,
-                           std::size_t lengthLimit) {
+                           std::size_t lengthLimit, RoomProvider room) {
     Calculation calculation;
     if (input.empty()) {
         calculation.status = CalculationStatus::EmptyInput;
@@ -34,6 +36,15 @@ Calculation CalculateLines(text::Text input, std::string_view lineBreak, ScriptH
                          /*caseSensitive=*/false);
     if (input.size() > lengthLimit) {
         calculation.status = CalculationStatus::InputTooLarge;
+        return calculation;
+    }
+    const std::uint64_t values =
+        1 + static_cast<std::uint64_t>(std::count(input.begin(), input.end(), ','));
+    const Shortfall shortfall = ShortfallOf(CalculationMemoryNeed(values, input.size()), room());
+    if (shortfall.needed != 0) {
+        calculation.status = CalculationStatus::NotEnoughMemory;
+        calculation.memoryNeeded = shortfall.needed;
+        calculation.memoryAvailable = shortfall.available;
         return calculation;
     }
     const text::Text result = host.RunWithText("calculate", std::move(input));
@@ -50,12 +61,14 @@ Calculation CalculateLines(text::Text input, std::string_view lineBreak, ScriptH
 
 }  // namespace
 
-Calculation Calculate(text::Text input, ScriptHost& host, std::size_t lengthLimit) {
-    return CalculateLines(std::move(input), "\r\n", host, lengthLimit);
+Calculation Calculate(text::Text input, ScriptHost& host, std::size_t lengthLimit,
+                      RoomProvider room) {
+    return CalculateLines(std::move(input), "\r\n", host, lengthLimit, room);
 }
 
-Calculation CalculateLfLines(text::Text input, ScriptHost& host, std::size_t lengthLimit) {
-    return CalculateLines(std::move(input), "\n", host, lengthLimit);
+Calculation CalculateLfLines(text::Text input, ScriptHost& host, std::size_t lengthLimit,
+                             RoomProvider room) {
+    return CalculateLines(std::move(input), "\n", host, lengthLimit, room);
 }
 
 text::Text EmptyInputMessage() { return codepage::GbkFromUtf8(messages::kEmptyInput); }
@@ -63,5 +76,7 @@ text::Text EmptyInputMessage() { return codepage::GbkFromUtf8(messages::kEmptyIn
 text::Text ScriptLoadFailedMessage() { return codepage::GbkFromUtf8(messages::kScriptLoadFailed); }
 
 text::Text InputTooLargeMessage() { return codepage::GbkFromUtf8(messages::kInputTooLarge); }
+
+text::Text NotEnoughMemoryMessage() { return codepage::GbkFromUtf8(messages::kNotEnoughMemory); }
 
 }  // namespace quorvel::script

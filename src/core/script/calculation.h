@@ -10,6 +10,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/platform/memory/memory_room.h"
 #include "core/script/script_host.h"
 #include "core/text/text.h"
 
@@ -20,11 +21,12 @@ namespace quorvel::script {
 std::string_view CalcScript();
 
 enum class CalculationStatus {
-    Computed,       // fields hold count, mean, standard deviation, coefficient of variation
-    EmptyInput,     // the input held no byte at all: tell the user EmptyInputMessage()
-    InputTooLarge,  // the engine cannot hold the argument: tell the user InputTooLargeMessage()
-    TimedOut,       // the engine's time limit ended the calculation
-    NoResult,       // the engine gave no answer of four fields: nothing to show
+    Computed,         // fields hold count, mean, standard deviation, coefficient of variation
+    EmptyInput,       // the input held no byte at all: tell the user EmptyInputMessage()
+    InputTooLarge,    // the engine cannot hold the argument: tell the user InputTooLargeMessage()
+    NotEnoughMemory,  // more than the process can have: tell the user NotEnoughMemoryMessage()
+    TimedOut,         // the engine's time limit ended the calculation
+    NoResult,         // the engine gave no answer of four fields: nothing to show
 };
 
 // The longest argument, in bytes, that the engine is handed. Its strings count their
@@ -35,23 +37,34 @@ inline constexpr std::size_t kEngineStringLengthLimit = std::numeric_limits<std:
 struct Calculation {
     CalculationStatus status = CalculationStatus::NoResult;
     std::array<text::Text, 4> fields;
+    // For NotEnoughMemory: the bytes the calculation would need, and the bytes there are.
+    std::uint64_t memoryNeeded = 0;
+    std::uint64_t memoryAvailable = 0;
 };
+
+// Where a calculation learns the room the process has; a test gives a figure of its own.
+using RoomProvider = memory::MemoryRoom (*)();
 
 // `input` holds lines separated by CR LF. One line break at the very end is left out, so
 // the script sees the lines the count label counts; every other line break becomes ",".
 // The engine must already hold CalcScript(). An argument longer than `lengthLimit` is
-// refused before the engine sees it.
+// refused before the engine sees it, and so is one whose calculation would need more memory
+// than `room` says the process can have (script/memory_need.h): an engine out of memory
+// ends the whole process.
 Calculation Calculate(text::Text input, ScriptHost& host,
-                      std::size_t lengthLimit = kEngineStringLengthLimit);
+                      std::size_t lengthLimit = kEngineStringLengthLimit,
+                      RoomProvider room = memory::AvailableRoom);
 // Calculate for lines separated by LF alone, as text::ToLfLinesInPlace leaves text from
 // outside: the same lines give the same fields. In GBK made from UTF-8 no LF is ever the
 // second byte of a character.
 Calculation CalculateLfLines(text::Text input, ScriptHost& host,
-                             std::size_t lengthLimit = kEngineStringLengthLimit);
+                             std::size_t lengthLimit = kEngineStringLengthLimit,
+                             RoomProvider room = memory::AvailableRoom);
 
 // The user-facing messages of the calculation, as GBK texts.
 text::Text EmptyInputMessage();        // "请输入要计算的数据"
 text::Text ScriptLoadFailedMessage();  // "计算脚本加载失败,请重试！"
 text::Text InputTooLargeMessage();     // "输入的数据太多，无法计算"
+text::Text NotEnoughMemoryMessage();   // "内存不足，无法计算这么多数据"
 
 }  // namespace quorvel::script

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/quote.h"
 #include "desktop/app/display_start.h"
 
 namespace quorvel::app {
@@ -92,7 +93,7 @@ CommandLine Parse(int argc, const char* const* argv) {
         }
         if (argument.size() < 2 || argument[0] != '-') {
             line.request = Request::WrongArgument;
-            line.problem = "unexpected argument '" + std::string(argument) + "'";
+            line.problem = "unexpected argument " + text::QuoteLine(argument);
             return line;
         }
         std::string_view option = argument.substr(argument.compare(0, 2, "--") == 0 ? 2 : 1);
@@ -105,7 +106,7 @@ CommandLine Parse(int argc, const char* const* argv) {
         if (Contains(kQtOptionsWithValue, option)) {
             if (i + 1 >= argc) {
                 line.request = Request::WrongArgument;
-                line.problem = "option '" + std::string(argument) + "' needs a value";
+                line.problem = "option " + text::QuoteLine(argument) + " needs a value";
                 return line;
             }
             if (option == "platform") line.platformGiven = true;
@@ -113,7 +114,7 @@ CommandLine Parse(int argc, const char* const* argv) {
             continue;
         }
         line.request = Request::WrongArgument;
-        line.problem = "unknown option '" + std::string(argument) + "'";
+        line.problem = "unknown option " + text::QuoteLine(argument);
         return line;
     }
     if (help) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/quote.h"
+
 namespace quorvel::app {
 namespace {
 
@@ -56,7 +58,8 @@ void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
 
 void ReportNoDisplay(std::string_view reason) {
     std::string line = "quorvel: cannot open a display: ";
-    line.append(reason);
+    // The reason quotes the display's name or the platform's, as the user gave them.
+    line.append(text::EscapeControlCharacters(reason));
     line += '\n';
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

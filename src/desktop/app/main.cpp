@@ -1,5 +1,6 @@
 // Quorvel, the coefficient-of-variation calculator.
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 #include "core/messages.h"
@@ -7,6 +8,7 @@
 #include "core/platform/scriptcontrol/script_control.h"
 #include "desktop/app/command_line.h"
 #include "desktop/app/program.h"
+#include "desktop/platform/window/window.h"
 
 int main(int argc, char** argv) {
     if (const auto answered = quorvel::app::HandleCommandLine(argc, argv)) return *answered;
@@ -16,7 +18,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel: %.*s\n", static_cast<int>(message.size()), message.data());
         return 1;
     }
-    const int exitCode =
-        quorvel::app::RunProgram(argc, argv, quorvel::scriptcontrol::StandardRegistry());
+    int exitCode = 1;
+    try {
+        exitCode = quorvel::app::RunProgram(argc, argv, quorvel::scriptcontrol::StandardRegistry());
+    } catch (const std::bad_alloc&) {
+        // Thrown outside any handler, from inside the toolkit: nothing of it can be trusted.
+        quorvel::window::EndOutOfMemory();
+    }
     quorvel::app::EndProgram(exitCode);
 }

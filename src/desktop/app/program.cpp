@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "core/platform/automation/apartment.h"
+#include "core/platform/codepage/codepage.h"
+#include "core/platform/scriptcontrol/engine_start.h"
 #include "core/script/calculation.h"
 #include "desktop/app/display_start.h"
 #include "desktop/app/exit_routines.h"
@@ -38,6 +40,13 @@ int RunProgram(int& argc, char** argv, const automation::ObjectRegistry& registr
         g_uiFramework = std::make_unique<window::Application>(argc, argv);
     }
 
+    // An engine that cannot start ends the process with a signal: say why before it tries.
+    if (!scriptcontrol::EngineCanStart()) {
+        const std::string message = scriptcontrol::EngineCannotStartMessage();
+        std::fprintf(stderr, "quorvel: %s\n", message.c_str());
+        window::ShowMessage(codepage::GbkFromUtf8(message));
+        EndProgram(1);
+    }
     g_scriptHost = std::make_unique<script::ScriptHost>(registry);
     AddExitRoutine(OnProgramExit);
 

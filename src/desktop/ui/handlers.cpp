@@ -41,6 +41,9 @@ void OnComputeClicked(window::Window& window, script::ScriptHost& host) {
         case script::CalculationStatus::InputTooLarge:
             window::ShowMessage(script::InputTooLargeMessage());
             return;
+        case script::CalculationStatus::NotEnoughMemory:
+            window::ShowMessage(script::NotEnoughMemoryMessage());
+            return;
         case script::CalculationStatus::TimedOut:
         case script::CalculationStatus::NoResult: return;  // the read-outs keep what they showed
         case script::CalculationStatus::Computed:

@@ -1,9 +1,15 @@
 // The calculation script in the real engine, and the calculation from input text to fields.
+#include <sys/resource.h>
+
+#include <QProcess>
 #include <QtTest>
+#include <cstring>
 
 #include "core/platform/codepage/codepage.h"
+#include "core/platform/memory/memory_room.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
+#include "core/script/memory_need.h"
 #include "core/script/script_host.h"
 
 using namespace quorvel;
@@ -26,6 +32,10 @@ private Q_SLOTS:
     void lfLinesGiveTheSameFields();
     void noResultWithoutTheScript();
     void inputTooLargeForTheEngineIsRefused();
+    void whatCannotFitIsRefused_data();
+    void whatCannotFitIsRefused();
+    void underARealAddressSpaceLimit_data();
+    void underARealAddressSpaceLimit();
     void timeLimitIsToldApartFromFailure();
     void messages();
 
@@ -200,6 +210,107 @@ void TestCalculation::inputTooLargeForTheEngineIsRefused() {
     QCOMPARE(script::kEngineStringLengthLimit, std::size_t{2147483647});
 }
 
+namespace {
+
+memory::MemoryRoom g_room;
+memory::MemoryRoom GivenRoom() { return g_room; }
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+// Lines of "1" separated by CR LF.
+std::string Ones(int lines) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(lines) * 3);
+    for (int i = 0; i < lines; ++i) text += i == 0 ? "1" : "\r\n1";
+    return text;
+}
+
+// The child of underARealAddressSpaceLimit: an engine with the script, then an address-space
+// limit `roomMiB` above what the process has mapped, then a calculation of `lines` lines.
+// Prints the status as a number; a signal ends it if the engine runs out of memory.
+int RunChild(int lines, int roomMiB) {
+    ScriptHost host(scriptcontrol::StandardRegistry());
+    if (!host.ExecuteStatement(script::CalcScript())) return 3;
+    std::string input = Ones(lines);
+    const rlim_t limit = memory::MappedBytes() + static_cast<rlim_t>(roomMiB) * kMiB;
+    const struct rlimit small = {limit, limit};
+    if (setrlimit(RLIMIT_AS, &small) != 0) return 4;
+    const script::Calculation calculation = script::Calculate(std::move(input), host);
+    std::printf("%d %s\n", static_cast<int>(calculation.status), calculation.fields[0].c_str());
+    return 0;
+}
+
+}  // namespace
+
+void TestCalculation::whatCannotFitIsRefused_data() {
+    QTest::addColumn<quint64>("addressSpace");
+    QTest::addColumn<quint64>("memory");
+    QTest::addColumn<CalculationStatus>("status");
+    QTest::addColumn<quint64>("needed");
+    QTest::addColumn<quint64>("available");
+
+    // "3\r\n4\r\n5" is the argument "3,4,5": three values in five bytes.
+    const script::MemoryNeed need = script::CalculationMemoryNeed(3, 5);
+    const quint64 unlimited = memory::kUnlimited;
+    QTest::newRow("no limit") << unlimited << unlimited << CalculationStatus::Computed << quint64{0}
+                              << quint64{0};
+    QTest::newRow("just enough of both") << quint64{need.addressSpace} << quint64{need.memory}
+                                         << CalculationStatus::Computed << quint64{0} << quint64{0};
+    QTest::newRow("address space one byte short")
+        << quint64{need.addressSpace - 1} << unlimited << CalculationStatus::NotEnoughMemory
+        << quint64{need.addressSpace} << quint64{need.addressSpace - 1};
+    QTest::newRow("memory one byte short")
+        << unlimited << quint64{need.memory - 1} << CalculationStatus::NotEnoughMemory
+        << quint64{need.memory} << quint64{need.memory - 1};
+    QTest::newRow("nothing left") << quint64{0} << quint64{0} << CalculationStatus::NotEnoughMemory
+                                  << quint64{need.addressSpace} << quint64{0};
+}
+
+void TestCalculation::whatCannotFitIsRefused() {
+    QFETCH(quint64, addressSpace);
+    QFETCH(quint64, memory);
+    QFETCH(CalculationStatus, status);
+    QFETCH(quint64, needed);
+    QFETCH(quint64, available);
+    g_room = {addressSpace, memory};
+    const script::Calculation calculation =
+        script::Calculate("3\r\n4\r\n5", *host_, script::kEngineStringLengthLimit, GivenRoom);
+    QCOMPARE(calculation.status, status);
+    QCOMPARE(quint64{calculation.memoryNeeded}, needed);
+    QCOMPARE(quint64{calculation.memoryAvailable}, available);
+    if (status == CalculationStatus::Computed) QCOMPARE(calculation.fields[0], std::string("3"));
+}
+
+void TestCalculation::underARealAddressSpaceLimit_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("roomMiB");
+    QTest::addColumn<QString>("output");
+
+    const int computed = static_cast<int>(CalculationStatus::Computed);
+    const int refused = static_cast<int>(CalculationStatus::NotEnoughMemory);
+    QTest::newRow("three lines in 256 MiB") << 3 << 256 << QString("%1 3\n").arg(computed);
+    QTest::newRow("a million lines in 256 MiB")
+        << 1000000 << 256 << QString("%1 1000000\n").arg(computed);
+    QTest::newRow("20 million lines refused in 256 MiB")
+        << 20000000 << 256 << QString("%1 \n").arg(refused);
+}
+
+void TestCalculation::underARealAddressSpaceLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+#endif
+    QFETCH(int, lines);
+    QFETCH(int, roomMiB);
+    QFETCH(QString, output);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--child", QString::number(lines), QString::number(roomMiB)});
+    QVERIFY2(child.waitForFinished(120000), "the child did not end");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);  // not ended by a signal
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), output);
+    QCOMPARE(child.exitCode(), 0);
+}
+
 void TestCalculation::timeLimitIsToldApartFromFailure() {
     ScriptHost host(scriptcontrol::StandardRegistry());
     QVERIFY(host.ExecuteStatement("function calculate(s) { for (;;) {} }"));
@@ -216,7 +327,16 @@ void TestCalculation::messages() {
              QStringLiteral("计算脚本加载失败,请重试！"));
     QCOMPARE(QString::fromStdString(codepage::Utf8FromGbk(script::InputTooLargeMessage())),
              QStringLiteral("输入的数据太多，无法计算"));
+    QCOMPARE(QString::fromStdString(codepage::Utf8FromGbk(script::NotEnoughMemoryMessage())),
+             QStringLiteral("内存不足，无法计算这么多数据"));
 }
 
-QTEST_GUILESS_MAIN(TestCalculation)
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
+        return RunChild(std::atoi(argv[2]), std::atoi(argv[3]));
+    QCoreApplication application(argc, argv);
+    TestCalculation test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_calculation.moc"

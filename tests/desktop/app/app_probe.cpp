@@ -4,16 +4,22 @@
 // to standard output, together with every OLE and COM initialise and uninitialise of the UI
 // thread.
 //
-// Usage: app_probe <no-engine | refusing-engine | real-engine>
+// Usage: app_probe <no-engine | refusing-engine | real-engine | small-address-space>
+// small-address-space: the real engine under an address-space limit 2 GiB above what the
+// probe has mapped, too small for the engine to start; figures in messages read N.
+#include <sys/resource.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
+
 #include <cstdio>
 #include <cstring>
 
 #include "core/platform/automation/apartment.h"
+#include "core/platform/memory/memory_room.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "desktop/app/program.h"
 #include "fake_engine.h"
@@ -21,6 +27,8 @@
 namespace {
 
 using namespace quorvel;
+
+bool g_figuresAsN = false;
 
 void Say(const QString& line) {
     std::fputs((line + "\n").toUtf8().constData(), stdout);
@@ -33,7 +41,9 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (event->type() != QEvent::Show || !widget || !widget->isWindow()) return false;
         if (auto* box = qobject_cast<QMessageBox*>(widget)) {
-            Say("message: " + box->windowTitle() + " " + box->text() + " [" +
+            QString text = box->text();
+            if (g_figuresAsN) text.replace(QRegularExpression("[0-9]+"), "N");
+            Say("message: " + box->windowTitle() + " " + text + " [" +
                 box->button(QMessageBox::Ok)->text().remove(u'&') + "]");
             QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
         } else {
@@ -65,7 +75,8 @@ const char* EventName(automation::ApartmentEvent event) {
 }
 
 automation::ObjectRegistry RegistryFor(const char* mode) {
-    if (std::strcmp(mode, "real-engine") == 0) return scriptcontrol::StandardRegistry();
+    if (std::strcmp(mode, "real-engine") == 0 || std::strcmp(mode, "small-address-space") == 0)
+        return scriptcontrol::StandardRegistry();
     if (std::strcmp(mode, "refusing-engine") == 0) {
         auto engine = std::make_shared<testing::FakeEngine>();
         engine->invokeResult = automation::hr::DISP_E_EXCEPTION;
@@ -81,6 +92,12 @@ int main(int argc, char** argv) {
     automation::SetApartmentObserver([](automation::ApartmentEvent e) { Say(EventName(e)); });
     qAddPreRoutine(ComeToTheScreen);
     const automation::ObjectRegistry registry = RegistryFor(argv[1]);
+    if (std::strcmp(argv[1], "small-address-space") == 0) {
+        g_figuresAsN = true;
+        const rlim_t limit = memory::MappedBytes() + (rlim_t{2} << 30);
+        const struct rlimit small = {limit, limit};
+        if (setrlimit(RLIMIT_AS, &small) != 0) return 3;
+    }
     int qtArgc = 1;
     const int exitCode = app::RunProgram(qtArgc, argv, registry);
     Say("message loop ended");

@@ -33,6 +33,15 @@ void TestStartup::lifecycle_data() {
         "OleUninitialize"};
     QTest::newRow("engine not installed") << "no-engine" << failedLoad << 1;
     QTest::newRow("engine refuses the script") << "refusing-engine" << failedLoad << 1;
+    // The engine reserves over 4 GiB as it starts; the window says what it needs instead.
+    QTest::newRow("address space too small for the engine")
+        << "small-address-space"
+        << QStringList{"OleInitialize",
+                       QStringLiteral("message: 信息： 计算引擎无法启动：地址空间不足，地址空间的"
+                                      "限制（ulimit -v）至少要 N KB [%1]")
+                           .arg(okButton),
+                       "OleUninitialize"}
+        << 1;
     QTest::newRow("normal close") << "real-engine"
                                   << QStringList{"OleInitialize",  "CoInitialize",
                                                  "shown: Quorvel", "message loop ended",
@@ -44,6 +53,10 @@ void TestStartup::lifecycle() {
     QFETCH(QString, mode);
     QFETCH(QStringList, trace);
     QFETCH(int, exitCode);
+#if defined(__SANITIZE_ADDRESS__)
+    if (mode == "small-address-space")
+        QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+#endif
 
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -86,6 +99,12 @@ void TestStartup::fromTheTerminal_data() {
     QTest::newRow("platform that does not exist")
         << QStringList{"-platform", "nosuch"} << QStringList{} << 1 << QString()
         << cannotOpen.arg("\"nosuch\"");
+    QTest::newRow("platform named with a control sequence, escaped")
+        << QStringList{"-platform", "\x1b[31mx"} << QStringList{} << 1 << QString()
+        << cannotOpen.arg(QRegularExpression::escape("\"\\033[31mx\""));
+    QTest::newRow("display named with a control sequence, escaped")
+        << QStringList{} << QStringList{"DISPLAY=\x1b]0;PWNED\a"} << 1 << QString()
+        << cannotOpen.arg(QRegularExpression::escape("\\033]0;PWNED\\007"));
 
     QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0 << help << QString();
     QTest::newRow("-h") << QStringList{"-h"} << QStringList{} << 0 << help << QString();
@@ -112,6 +131,9 @@ void TestStartup::fromTheTerminal_data() {
     QTest::newRow("Qt's option without its value")
         << QStringList{"-style"} << QStringList{} << 2 << QString()
         << "quorvel: option '-style' needs a value\n" + usage;
+    QTest::newRow("argument with a control sequence, quoted and escaped")
+        << QStringList{"\x1b[31mx"} << QStringList{} << 2 << QString()
+        << QRegularExpression::escape("quorvel: unexpected argument ''$'\\033''[31mx'\n") + usage;
 }
 
 void TestStartup::fromTheTerminal() {

@@ -1,4 +1,6 @@
 // The main window driven as a person drives it: keys and clicks on the real widgets.
+#include <sys/resource.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +24,7 @@
 
 #include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
+#include "core/platform/memory/memory_room.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
 #include "desktop/platform/window/input_box.h"
@@ -49,6 +52,7 @@ private Q_SLOTS:
     void compute_data();
     void compute();
     void emptyInputIsRefusedWithAMessage();
+    void whatCannotFitInMemoryIsRefusedWithAMessage();
     void secondComputationOverwritesTheFirst();
     void countLabel_data();
     void countLabel();
@@ -270,6 +274,36 @@ void TestMainWindow::emptyInputIsRefusedWithAMessage() {
     if (!translation_->IsInstalled())
         QSKIP("Qt's Chinese translation (qt6-translations-l10n) is not installed");
     QCOMPARE(box.buttonTexts, QStringList{QStringLiteral("确定")});
+}
+
+void TestMainWindow::whatCannotFitInMemoryIsRefusedWithAMessage() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+#endif
+    Type("3\n4\n5");
+    Click(id::kComputeButton);
+    QGuiApplication::clipboard()->setText("1\n2\n3\n4\n");
+    Input()->SelectAll();
+    QTest::keyClick(Input(), Qt::Key_V, Qt::ControlModifier);
+
+    // An address-space limit 32 MiB above what the test has mapped: less than any
+    // calculation is reckoned to need, more than the message box takes.
+    struct rlimit before {};
+    QCOMPARE(getrlimit(RLIMIT_AS, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = memory::MappedBytes() + (rlim_t{32} << 20);
+    QCOMPARE(setrlimit(RLIMIT_AS, &small), 0);
+    testing::MessageBoxWatcher watcher;
+    Click(id::kComputeButton);
+    QCOMPARE(setrlimit(RLIMIT_AS, &before), 0);
+
+    QCOMPARE(watcher.seen.size(), 1);
+    QCOMPARE(watcher.seen.first().title, QStringLiteral("信息："));
+    QCOMPARE(watcher.seen.first().text, QStringLiteral("内存不足，无法计算这么多数据"));
+    QCOMPARE(ReadOuts(), (QStringList{"3", "4", "1", "0.25"}));     // the earlier result stays
+    QCOMPARE(Text(id::kInputBox), QStringLiteral("1\n2\n3\n4\n"));  // and so does the input
+    Click(id::kComputeButton);
+    QCOMPARE(ReadOuts(), (QStringList{"4", "2.5", "1.291", "0.5163977794943222"}));
 }
 
 void TestMainWindow::secondComputationOverwritesTheFirst() {

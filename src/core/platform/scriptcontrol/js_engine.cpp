@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "core/platform/scriptcontrol/engine_start.h"
+
 // The execution time limit of a context group is exported by JavaScriptCore but declared
 // only in its private headers. The prototypes are JavaScriptCore's JSContextRefPrivate.h:
 // the callback returns true to end the running script.
@@ -102,7 +104,7 @@ void UsePollingTraps() {
 
 }  // namespace
 
-JsEngine::JsEngine() : group_((UsePollingTraps(), JSContextGroupCreate())) { Reset(); }
+JsEngine::JsEngine() : group_((UsePollingTraps(), StartContextGroup())) { Reset(); }
 
 JsEngine::~JsEngine() = default;
 

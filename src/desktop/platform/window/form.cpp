@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <mutex>
+#include <new>
 
 #include "desktop/platform/window/app_icon.h"
 #include "desktop/platform/window/controls.h"
@@ -149,7 +150,11 @@ void Form::Raise(ControlId source, Event event) noexcept {
     ++dispatchDepth_;
     for (const Binding& binding : bindings_) {
         if (binding.source == source && binding.event == event && binding.handler) {
-            binding.handler();
+            try {
+                binding.handler();
+            } catch (const std::bad_alloc&) {
+                EndOutOfMemory();
+            }
         }
     }
     --dispatchDepth_;

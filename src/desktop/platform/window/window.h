@@ -97,7 +97,8 @@ public:
 // raised, so that the caller can hand it to its handlers: the Created handler runs before
 // BuildWindow returns and would otherwise have no way to reach the window.
 // Handlers must not throw: an exception leaving a handler ends the program (std::terminate)
-// instead of unwinding through the toolkit.
+// instead of unwinding through the toolkit; std::bad_alloc alone ends it through
+// EndOutOfMemory.
 std::unique_ptr<Window> BuildWindow(const WindowDefinition& definition,
                                     std::vector<Binding> bindings,
                                     const std::function<void(Window&)>& attach = {});
@@ -105,5 +106,11 @@ std::unique_ptr<Window> BuildWindow(const WindowDefinition& definition,
 // An informational message box: the caption "信息：", one OK button, modal to the
 // application's windows, no owner. Returns when the user has closed it.
 void ShowMessage(const Text& text);
+
+// The end of a program that ran out of memory where nothing was reckoned: writes
+// "<program>: 内存不足，无法继续" to standard error, shows it in a message box if that can
+// still be done, and ends the process with exit code 1 at once, running no destructor of a
+// toolkit that may be in the middle of its work.
+[[noreturn]] void EndOutOfMemory() noexcept;
 
 }  // namespace quorvel::window
