@@ -102,8 +102,8 @@ int Calculate(cli::ReadOutcome input, const cli::Options& options) {
         case cli::Road::Empty: return Fail(messages::kEmptyInput);
         case cli::Road::TooLarge: return Fail(messages::kInputTooLarge);
         case cli::Road::NotANumber:
-            return Fail("line " + std::to_string(input.badLine->number) + " is not a number: " +
-                        text::QuoteLine(input.badLine->text));
+            return Fail("line " + std::to_string(input.badLine->number) +
+                        " is not a number: " + text::QuoteLine(input.badLine->text));
         case cli::Road::Native: return PrintFields(cli::NativeFields(input.numbers));
         case cli::Road::Engine: return CalculateWithEngine(std::move(input.engineText), options);
     }

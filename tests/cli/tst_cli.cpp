@@ -162,7 +162,9 @@ void TestCli::refusesWhatItCannotDo_data() {
         << "quorvel-cv: line 1 is not a number: '" + QString(60, '7') + "'…\n";
     QTest::newRow("unknown option with a control sequence")
         << QByteArray("1\n") << QStringList{"--\x1b[2J"} << 2
-        << QStringLiteral("quorvel-cv: unknown option '--'$'\\033''[2J'\n");
+        << QStringLiteral(
+               "quorvel-cv: unrecognized option '--\\033[2J'\n"
+               "Try 'quorvel-cv --help' for more information.\n");
 }
 
 void TestCli::refusesWhatItCannotDo() {
@@ -261,6 +263,7 @@ void TestCli::timeLimitIsNamed() {
 
 void TestCli::underAnAddressSpaceLimit_data() {
     QTest::addColumn<int>("limitKib");  // ulimit -v
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("error");  // a pattern for the whole of standard error
@@ -268,9 +271,13 @@ void TestCli::underAnAddressSpaceLimit_data() {
     const QString cannot = QStringLiteral(
         "quorvel-cv: 计算引擎无法启动：地址空间不足，地址空间的限制（ulimit -v）至少要 "
         "[0-9]+ KB\n");
-    QTest::newRow("4.8 GB is enough") << 4800000 << 0 << "3\t4\t1\t0.25\n" << QString();
-    QTest::newRow("2 GB is too little") << 2000000 << 1 << QString() << cannot;
-    QTest::newRow("300 MB is too little") << 300000 << 1 << QString() << cannot;
+    const QStringList engine{"--engine"};
+    QTest::newRow("4.8 GB is enough") << 4800000 << engine << 0 << "3\t4\t1\t0.25\n" << QString();
+    QTest::newRow("2 GB is too little") << 2000000 << engine << 1 << QString() << cannot;
+    QTest::newRow("300 MB is too little") << 300000 << engine << 1 << QString() << cannot;
+    // Plain numbers take the native road, which needs no engine.
+    QTest::newRow("plain numbers in 300 MB") << 300000 << QStringList() << 0 << "3\t4\t1\t0.25\n"
+                                             << QString();
 }
 
 void TestCli::underAnAddressSpaceLimit() {
@@ -278,12 +285,14 @@ void TestCli::underAnAddressSpaceLimit() {
     QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
 #endif
     QFETCH(int, limitKib);
+    QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, output);
     QFETCH(QString, error);
     QProcess process;
-    process.start("sh", {"-c", "ulimit -v \"$1\" && exec \"$0\"", QUORVEL_CV_PATH,
-                         QString::number(limitKib)});
+    process.start("sh", QStringList{"-c", "ulimit -v \"$1\" && shift && exec \"$0\" \"$@\"",
+                                    QUORVEL_CV_PATH, QString::number(limitKib)} +
+                            arguments);
     process.write("3\n4\n5\n");
     process.closeWriteChannel();
     const Run run = Finish(process);
@@ -298,7 +307,7 @@ void TestCli::whatCannotFitInMemoryIsRefused() {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
 #endif
-    // Once the engine has started, a process under ulimit -v 4800000 has about 4 GB left:
+    // Once the engine has started, a process under ulimit -v 5000000 has about 4 GB left:
     // 90 million lines are reckoned to need more, and are refused before the engine sees them.
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
@@ -310,7 +319,8 @@ void TestCli::whatCannotFitInMemoryIsRefused() {
         for (int i = 0; i < 90; ++i) QVERIFY(file.write(million) == million.size());
     }
     QProcess process;
-    process.start("sh", {"-c", "ulimit -v 4800000 && exec \"$0\" \"$1\"", QUORVEL_CV_PATH, path});
+    process.start(
+        "sh", {"-c", "ulimit -v 5000000 && exec \"$0\" --engine \"$1\"", QUORVEL_CV_PATH, path});
     process.closeWriteChannel();
     const Run run = Finish(process);
     const QRegularExpression refused(QRegularExpression::anchoredPattern(QStringLiteral(

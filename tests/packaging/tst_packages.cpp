@@ -127,28 +127,46 @@ void TestPackages::relations_data() {
 
     // The engine's time limit needs a JavaScriptCore that exports it; both programs bind it.
     const QString javascriptcore = R"(libjavascriptcoregtk-4\.1-0 \(>= 2\.50\.6-1~deb12u1\))";
-    QTest::newRow("cli: JavaScriptCore pinned")
-        << "quorvel-cv" << "Depends" << javascriptcore << true;
-    QTest::newRow("cli: the C++ runtime") << "quorvel-cv" << "Depends" << "libstdc\\+\\+6" << true;
-    QTest::newRow("cli: no Qt") << "quorvel-cv" << "Depends" << "qt" << false;
-    QTest::newRow("cli: no font") << "quorvel-cv" << "Depends" << "font" << false;
-    QTest::newRow("cli: nothing recommended") << "quorvel-cv" << "Recommends" << "." << false;
+    QTest::newRow("cli: JavaScriptCore pinned") << "quorvel-cv"
+                                                << "Depends" << javascriptcore << true;
+    QTest::newRow("cli: the C++ runtime") << "quorvel-cv"
+                                          << "Depends"
+                                          << "libstdc\\+\\+6" << true;
+    QTest::newRow("cli: no Qt") << "quorvel-cv"
+                                << "Depends"
+                                << "qt" << false;
+    QTest::newRow("cli: no font") << "quorvel-cv"
+                                  << "Depends"
+                                  << "font" << false;
+    QTest::newRow("cli: nothing recommended") << "quorvel-cv"
+                                              << "Recommends"
+                                              << "." << false;
 
-    QTest::newRow("window: JavaScriptCore pinned")
-        << "quorvel" << "Depends" << javascriptcore << true;
-    QTest::newRow("window: Qt Widgets") << "quorvel" << "Depends" << "libqt6widgets6" << true;
-    QTest::newRow("window: a CJK font")
-        << "quorvel" << "Depends" << "fonts-noto-cjk \\| fonts-wqy-microhei" << true;
-    QTest::newRow("window: Qt's Chinese texts")
-        << "quorvel" << "Depends" << "qt6-translations-l10n" << true;
-    QTest::newRow("window: runs without the command")
-        << "quorvel" << "Depends" << "quorvel-cv" << false;
+    QTest::newRow("window: JavaScriptCore pinned") << "quorvel"
+                                                   << "Depends" << javascriptcore << true;
+    QTest::newRow("window: Qt Widgets") << "quorvel"
+                                        << "Depends"
+                                        << "libqt6widgets6" << true;
+    QTest::newRow("window: a CJK font") << "quorvel"
+                                        << "Depends"
+                                        << "fonts-noto-cjk \\| fonts-wqy-microhei" << true;
+    QTest::newRow("window: Qt's Chinese texts") << "quorvel"
+                                                << "Depends"
+                                                << "qt6-translations-l10n" << true;
+    QTest::newRow("window: runs without the command") << "quorvel"
+                                                      << "Depends"
+                                                      << "quorvel-cv" << false;
     QTest::newRow("window: the command recommended")
-        << "quorvel" << "Recommends" << "quorvel-cv \\(= " QUORVEL_VERSION "\\)" << true;
-    QTest::newRow("window: Wayland's plugin recommended")
-        << "quorvel" << "Recommends" << "(^|, )qt6-wayland(,|$)" << true;
+        << "quorvel"
+        << "Recommends"
+        << "quorvel-cv \\(= " QUORVEL_VERSION "\\)" << true;
+    QTest::newRow("window: Wayland's plugin recommended") << "quorvel"
+                                                          << "Recommends"
+                                                          << "(^|, )qt6-wayland(,|$)" << true;
     QTest::newRow("window: an on-screen keyboard suggested")
-        << "quorvel" << "Suggests" << "^onboard \\| xvkbd \\| matchbox-keyboard$" << true;
+        << "quorvel"
+        << "Suggests"
+        << "^onboard \\| xvkbd \\| matchbox-keyboard$" << true;
 }
 
 void TestPackages::relations() {
