@@ -22,9 +22,10 @@ std::string JsNumberToString(double x);
 // Appends a text that parseFloat reads as exactly x, as short as it can be made: the shortest
 // round-trip digits placed in the shortest of plain notation (".5"), integer digits with an
 // exponent ("15e-301") or one digit before the point with an exponent; "-0" keeps the sign of
-// zero, ±1e999 stands for the infinities and NaN for NaN. It is never longer than any decimal text
-// that reads as x, which is what keeps an input rebuilt from its numbers within the engine's limit
-// wherever the original was.
+// zero, ±1e999 stands for the infinities and NaN for NaN. Fewer digits, in the best of these
+// places, are never longer than the decimal text the number was read from
+// (fuzz/fuzz_native_road.cpp checks it), which keeps lines written back from their numbers
+// within the engine's limit wherever the original lines were.
 void AppendShortestReadBack(double x, std::string& out);
 
 }  // namespace quorvel::cli

@@ -37,7 +37,7 @@ constexpr std::string_view kHelp =
     "                  the first such line\n"
     "  --timeout MS    stop the engine's calculation after MS milliseconds (default: no\n"
     "                  limit; the native road needs none)\n"
-    "  --engine        compute plain numbers through the script engine too (see below)\n"
+    "  --engine        compute plain numbers through the script engine too (see above)\n"
     "  -h, --help      show this help and exit\n"
     "      --version   show the version and exit\n"
     "\n"
