@@ -41,28 +41,29 @@ void InputBox::inputMethodEvent(QInputMethodEvent* event) {
         Compose(event->preeditString(), event->attributes());
         return;
     }
+    // The text being composed goes first: a replacement's range is counted from the caret
+    // without it. A commit is one step of undo of its own, as in Qt's text boxes, not merged
+    // with the typing before it.
+    Compose({}, {});
+    Send(SCI_BEGINUNDOACTION);
     if (replaces) {
-        // The range is counted from the caret without the text being composed, which goes
-        // first; the replacement is one step of undo.
-        Compose({}, {});
         const int caret = CaretOffset();
         const int count = CharacterCount();
         const int from = std::clamp(caret + event->replacementStart(), 0, count);
         const int to = std::clamp(from + std::max(0, event->replacementLength()), from, count);
         const QByteArray utf8 = commit.toUtf8();
-        Send(SCI_BEGINUNDOACTION);
         Send(SCI_SETSEL, PositionOf(from), PositionOf(to));
         SendScintilla(SCI_REPLACESEL, 0UL, utf8.constData());
         // As in Qt's text boxes, a caret outside the range stays by its own text.
         const int inserted = static_cast<int>(commit.size());
         if (caret < from) SetCaretOffset(caret);
         if (caret > to) SetCaretOffset(caret - (to - from) + inserted);
-        Send(SCI_ENDUNDOACTION);
     } else {
         QInputMethodEvent committed;
         committed.setCommitString(commit);
         QsciScintillaBase::inputMethodEvent(&committed);
     }
+    Send(SCI_ENDUNDOACTION);
     if (!event->preeditString().isEmpty()) {
         Compose(event->preeditString(), event->attributes());
     }

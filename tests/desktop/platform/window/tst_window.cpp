@@ -626,6 +626,24 @@ private Q_SLOTS:
         QCOMPARE(Input()->PlainText(), written);
     }
 
+    void inputMethodCommitIsItsOwnUndoStep() {
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        Press(Qt::Key_1);
+        Press(Qt::Key_2);
+        Press(Qt::Key_Return);
+        QInputMethodEvent composing(QStringLiteral("ni hao"), {});
+        QCoreApplication::sendEvent(Input(), &composing);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("你好"));
+        QCoreApplication::sendEvent(Input(), &commit);
+        QCOMPARE(Input()->PlainText(), QStringLiteral("12\n你好"));
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Input()->PlainText(), QStringLiteral("12\n"));
+        Press(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
+        QCOMPARE(Input()->PlainText(), QStringLiteral("12\n你好"));
+    }
+
     void preeditIsDrawn_data() {
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("commit");
