@@ -7,12 +7,15 @@ QUORVEL_BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins
 # captions, which need a CJK font, read the input box's context menu in Qt's Chinese, and
 # check the desktop entry, the AppStream metainfo and the manual pages with the desktop's
 # own validators; drive the window through AT-SPI, as a screen reader does, on a D-Bus
-# session of their own; run it natively in a Wayland session, in a headless weston; and make
-# the Debian packages (dpkg-shlibdeps, which needs file) and have lintian check them.
+# session of their own; run it natively in a Wayland session, in a headless weston; type into
+# the input box through a real Chinese input method (fcitx5's pinyin and its Qt 6 plugin),
+# with keys from xdotool; and make the Debian packages (dpkg-shlibdeps, which needs file) and
+# have lintian check them.
 QUORVEL_TEST_PACKAGES=(xvfb xfonts-base xauth x11-utils fonts-wqy-microhei
                        qt6-translations-l10n desktop-file-utils appstream man-db
                        dbus-daemon dbus-bin at-spi2-core python3-pyatspi
-                       weston qt6-wayland dpkg-dev file lintian)
+                       weston qt6-wayland dpkg-dev file lintian
+                       fcitx5 fcitx5-pinyin fcitx5-frontend-qt6 xdotool)
 # The fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers' runtime.
 QUORVEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

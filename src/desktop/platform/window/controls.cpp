@@ -10,12 +10,12 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 #include "core/platform/codepage/codepage.h"
 #include "desktop/platform/window/input_box.h"
 #include "desktop/platform/window/look.h"
 #include "desktop/platform/window/qt_text.h"
+#include "desktop/platform/window/read_out_box.h"
 
 namespace quorvel::window::detail {
 
@@ -99,20 +99,6 @@ QWidget* CreateReadOutBox(const ControlDefinition& definition, QWidget* parent) 
 }
 
 }  // namespace
-
-ReadOutBox::ReadOutBox(QWidget* parent) : QLineEdit(parent) {
-    setReadOnly(true);
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text != value_) SetValue(value_);
-    });
-}
-
-void ReadOutBox::SetValue(const QString& value) {
-    value_ = value;
-    const QSignalBlocker quiet(this);
-    setText(value);
-    setCursorPosition(0);  // a long value shows its beginning
-}
 
 QWidget* CreateControl(const ControlDefinition& definition, int buttonFontPixelHeight,
                        QWidget* parent) {

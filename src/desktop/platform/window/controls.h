@@ -2,7 +2,6 @@
 // controls do (events, keys, focus) is the form's business, not theirs.
 #pragma once
 
-#include <QLineEdit>
 #include <QString>
 
 #include "desktop/platform/window/window.h"
@@ -17,20 +16,6 @@ QWidget* CreateControl(const ControlDefinition& definition, int buttonFontPixelH
                        QWidget* parent);
 
 bool TakesFocus(ControlKind kind);
-
-// A read-out: a read-only line of text that only the program writes. Qt lets an assistive
-// tool set a line edit's text through accessibility even when it is read-only; the box puts
-// back the program's value at once, so a read-out never shows a figure the calculation did
-// not give.
-class ReadOutBox : public QLineEdit {
-public:
-    explicit ReadOutBox(QWidget* parent);
-    // The program's write: shown from its beginning, without a signal.
-    void SetValue(const QString& value);
-
-private:
-    QString value_;
-};
 
 // Captions of push buttons: '&' is doubled on the way in so that it shows as itself and
 // makes no mnemonic, and undoubled on the way out.

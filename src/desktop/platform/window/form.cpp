@@ -7,9 +7,9 @@
 // reaches the handler through the control's own signal, once per change.
 //
 // Keys. The form filters the key presses of every control before the control sees them:
-// Tab and Shift+Tab walk the focus order, Enter breaks the line in the input box and does
-// nothing elsewhere, Escape closes. Everything else, and these keys with other modifiers,
-// is left alone.
+// Tab and Shift+Tab walk the focus order, Enter (and Ctrl+Enter) breaks the line in the
+// input box and Enter does nothing elsewhere, Escape closes. Everything else, and these keys
+// with other modifiers, is left alone.
 //
 // Frame. Qt places a top-level window by its frame but sizes it by its client area, and
 // the frame is known only once a window manager has decorated the window. The client size
@@ -43,6 +43,7 @@
 #include "desktop/platform/window/input_box_accessible.h"
 #include "desktop/platform/window/look.h"
 #include "desktop/platform/window/qt_text.h"
+#include "desktop/platform/window/read_out_box.h"
 
 namespace quorvel::window::detail {
 
@@ -286,7 +287,9 @@ bool Form::HandleKey(QObject* target, const QKeyEvent& key) {
             return false;
         case Qt::Key_Return:
         case Qt::Key_Enter: {
-            if (chord != Qt::NoModifier) return false;
+            // Ctrl+Enter breaks the line in the input box too, as the platform's multi-line
+            // box does; elsewhere it is left alone.
+            if (chord != Qt::NoModifier && chord != Qt::ControlModifier) return false;
             // Only the input box asks for Enter. There is no default button to click and
             // Enter moves no focus, so elsewhere the key simply ends here.
             for (const Entry& entry : controls_) {
@@ -296,7 +299,7 @@ bool Form::HandleKey(QObject* target, const QKeyEvent& key) {
                     return true;
                 }
             }
-            return true;
+            return chord == Qt::NoModifier;
         }
         case Qt::Key_Escape:
             if (chord != Qt::NoModifier) return false;

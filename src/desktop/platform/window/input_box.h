@@ -23,6 +23,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QString>
 #include <array>
 #include <string_view>
@@ -141,6 +142,9 @@ private:
     long PositionOf(int offset) const;
     int OffsetOf(long position) const;
     void EnsureCharacterIndex() const;
+
+    // Hands the text an input method is composing to QScintilla (an empty one withdraws it).
+    void Compose(const QString& preedit, const QList<QInputMethodEvent::Attribute>& attributes);
 
     void CutSelection();
     void CopySelection();

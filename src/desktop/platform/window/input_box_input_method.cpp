@@ -28,19 +28,54 @@ QString WithCrLfLineBreaks(const QString& text) {
 }  // namespace
 
 void InputBox::inputMethodEvent(QInputMethodEvent* event) {
-    // Text that an input method is still composing sits in QScintilla's document until it is
-    // committed or withdrawn; only a commit is a change of the user's.
-    const QString commit = event->commitString();
-    composing_ = commit.isEmpty();
-    const QString normalized = WithCrLfLineBreaks(commit);
-    if (normalized == commit) {
-        QsciScintillaBase::inputMethodEvent(event);
-    } else {
-        QInputMethodEvent lineBreaksAsCrLf(event->preeditString(), event->attributes());
-        lineBreaksAsCrLf.setCommitString(normalized, event->replacementStart(),
-                                         event->replacementLength());
-        QsciScintillaBase::inputMethodEvent(&lineBreaksAsCrLf);
+    // An event may commit text, replace text around the caret with it, and start the next
+    // composition, all at once; QScintilla takes only one of these per event (a commit or a
+    // preedit, never a replacement), so the box hands them on one by one.
+    const QString commit = WithCrLfLineBreaks(event->commitString());
+    const bool replaces = event->replacementStart() != 0 || event->replacementLength() != 0;
+    if (IsReadOnly()) {
+        QsciScintillaBase::inputMethodEvent(event);  // which refuses it
+        return;
     }
+    if (commit.isEmpty() && !replaces) {
+        Compose(event->preeditString(), event->attributes());
+        return;
+    }
+    // The text being composed goes first: a replacement's range is counted from the caret
+    // without it. A commit is one step of undo of its own, as in Qt's text boxes, not merged
+    // with the typing before it.
+    Compose({}, {});
+    Send(SCI_BEGINUNDOACTION);
+    if (replaces) {
+        const int caret = CaretOffset();
+        const int count = CharacterCount();
+        const int from = std::clamp(caret + event->replacementStart(), 0, count);
+        const int to = std::clamp(from + std::max(0, event->replacementLength()), from, count);
+        const QByteArray utf8 = commit.toUtf8();
+        Send(SCI_SETSEL, PositionOf(from), PositionOf(to));
+        SendScintilla(SCI_REPLACESEL, 0UL, utf8.constData());
+        // As in Qt's text boxes, a caret outside the range stays by its own text.
+        const int inserted = static_cast<int>(commit.size());
+        if (caret < from) SetCaretOffset(caret);
+        if (caret > to) SetCaretOffset(caret - (to - from) + inserted);
+    } else {
+        QInputMethodEvent committed;
+        committed.setCommitString(commit);
+        QsciScintillaBase::inputMethodEvent(&committed);
+    }
+    Send(SCI_ENDUNDOACTION);
+    if (!event->preeditString().isEmpty()) {
+        Compose(event->preeditString(), event->attributes());
+    }
+}
+
+void InputBox::Compose(const QString& preedit,
+                       const QList<QInputMethodEvent::Attribute>& attributes) {
+    // Text that an input method is still composing sits in QScintilla's document until it
+    // is committed or withdrawn, and is no change of the user's.
+    QInputMethodEvent composing(preedit, attributes);
+    composing_ = true;
+    QsciScintillaBase::inputMethodEvent(&composing);
     composing_ = false;
 }
 

@@ -15,7 +15,8 @@
 //  6. Writing a label replaces its caption; labels raise no events.
 // Keys: Tab and Shift+Tab walk the focus order (the reverse of the definition order, over
 // the controls that take focus); Enter reaches only a control that asks for it (the input
-// box), elsewhere it does nothing; Escape closes the window whatever has the focus.
+// box, which takes Ctrl+Enter and Shift+Enter as Enter), elsewhere it does nothing; Escape
+// closes the window whatever has the focus.
 // The outer size is fixed, frame included, and the window opens centred on the primary
 // screen. Texts cross into Qt here and nowhere else: Texts are GBK, Qt is UTF-16.
 #pragma once

@@ -165,6 +165,72 @@ protected:
 // time a window is created; that one message is dropped, every other goes to Qt Test.
 void FlushDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+// --- What is drawn ------------------------------------------------------------------------
+
+QImage Drawn(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Inside the frame of a box, clear of the focus frame a style may draw on it.
+QRect Inside(const QWidget* box) { return box->rect().adjusted(2, 2, -2, -2); }
+
+// Pixels in a colour: the selection's background. Text, frames and the base are grey.
+int ColouredPixels(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor colour(image.pixel(x, y));
+            if (colour.hsvSaturation() > 80 && colour.value() > 60) ++count;
+        }
+    }
+    return count;
+}
+
+bool IsInk(QRgb pixel) { return qGray(pixel) < 128; }
+
+// The columns that hold some dark pixel: how far text reaches.
+std::vector<int> InkColumns(const QImage& image, const QRect& area) {
+    std::vector<int> columns;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (IsInk(image.pixel(x, y))) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// The columns where a vertical line of at least minimumHeight pixels is dark in one image and
+// light in the other: a caret drawn in one and not in the other.
+std::vector<int> CaretColumns(const QImage& with, const QImage& without, const QRect& area,
+                              int minimumHeight) {
+    std::vector<int> columns;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        int run = 0, longest = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const bool added = IsInk(with.pixel(x, y)) && qGray(without.pixel(x, y)) > 200;
+            run = added ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= minimumHeight) columns.push_back(x);
+    }
+    return columns;
+}
+
+// Holds the caret still for a test: a flash time of zero is a caret that does not blink.
+class SteadyCaret {
+public:
+    SteadyCaret() : flash_(QApplication::cursorFlashTime()) { QApplication::setCursorFlashTime(0); }
+    ~SteadyCaret() { QApplication::setCursorFlashTime(flash_); }
+    SteadyCaret(const SteadyCaret&) = delete;
+    SteadyCaret& operator=(const SteadyCaret&) = delete;
+
+private:
+    int flash_;
+};
+
 }  // namespace
 
 class TestWindow : public QObject {
@@ -197,6 +263,34 @@ private:
     void Focus(ControlId id) {
         Widget(id)->setFocus(Qt::OtherFocusReason);
         QCOMPARE(QApplication::focusWidget(), Widget(id));
+    }
+
+    // Another window of the application comes to the front, and goes again.
+    void ActivateAnother(QWidget& other) {
+        other.setWindowTitle(QStringLiteral("other"));
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!window_->Widget()->isActiveWindow());
+    }
+
+    void ActivateAgain() {
+        window_->Widget()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_->Widget()));
+    }
+
+    // What a box shows of its text: the input box draws it in its viewport.
+    QWidget* Surface(ControlId id) const { return id == kInput ? Input()->viewport() : Widget(id); }
+    QRect SurfaceInside(ControlId id) const {
+        return id == kInput ? Surface(id)->rect() : Inside(Widget(id));
+    }
+
+    // The selection of either kind of box, as offsets from the start.
+    std::pair<int, int> SelectionOf(ControlId id) const {
+        if (id == kInput) return Input()->SelectionOffsets();
+        const auto* box = qobject_cast<QLineEdit*>(Widget(id));
+        return {box->selectionStart(), box->selectionStart() + box->selectionLength()};
     }
 
 private Q_SLOTS:
@@ -463,6 +557,142 @@ private Q_SLOTS:
         QCOMPARE(query.value(Qt::ImCursorPosition).toInt(), 1);
     }
 
+    void inputMethodEventsCombine_data() {
+        QTest::addColumn<QString>("written");  // the caret at its end
+        QTest::addColumn<QString>("earlier");  // composed before the event
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<QString>("preedit");
+        QTest::addColumn<int>("replaceFrom");  // from the caret
+        QTest::addColumn<int>("replaceLength");
+        QTest::addColumn<QString>("shown");  // with what is being composed
+        QTest::addColumn<QString>("kept");   // once that is withdrawn
+        QTest::addColumn<int>("caret");      // then
+        QTest::addColumn<int>("edits");
+        const QString text = QStringLiteral("你好");
+        const QString none;
+        const auto row = [&](const char* name, const QString& earlier, const char* commit,
+                             const char* preedit, int from, int length, const char* shown,
+                             const char* kept, int caret, int edits) {
+            QTest::newRow(name) << text << earlier << QString::fromUtf8(commit)
+                                << QString::fromUtf8(preedit) << from << length
+                                << QString::fromUtf8(shown) << QString::fromUtf8(kept) << caret
+                                << edits;
+        };
+        const QString ni = QStringLiteral("ni");
+        // name, earlier, commit, preedit, replace from, length, shown, kept, caret, edits
+        row("nothing", none, "", "", 0, 0, "你好", "你好", 2, 0);
+        row("preedit", none, "", "hao", 0, 0, "你好hao", "你好", 2, 0);
+        row("preedit replaces preedit", ni, "", "hao", 0, 0, "你好hao", "你好", 2, 0);
+        row("preedit withdrawn", ni, "", "", 0, 0, "你好", "你好", 2, 0);
+        row("commit", none, "你", "", 0, 0, "你好你", "你好你", 3, 1);
+        row("commit ends preedit", ni, "你", "", 0, 0, "你好你", "你好你", 3, 1);
+        row("commit and preedit", none, "你", "hao", 0, 0, "你好你hao", "你好你", 3, 1);
+        row("commit ends preedit, starts another", ni, "你", "hao", 0, 0, "你好你hao", "你好你", 3,
+            1);
+        row("commit replaces all before", none, "X", "", -2, 2, "X", "X", 1, 1);
+        row("commit replaces one before", none, "X", "", -1, 1, "你X", "你X", 2, 1);
+        row("commit replaces the first", none, "X", "", -2, 1, "X好", "X好", 2, 1);
+        row("commit replaces, preedit gone", ni, "X", "", -2, 2, "X", "X", 1, 1);
+        row("commit replaces and preedit", ni, "X", "hao", -1, 1, "你Xhao", "你X", 2, 1);
+        row("replacement removes", none, "", "", -1, 1, "你", "你", 1, 1);
+        row("replacement removes, preedit", none, "", "hao", -1, 1, "你hao", "你", 1, 1);
+        row("commit at an earlier place", none, "X", "", -2, 0, "X你好", "X你好", 3, 1);
+        row("replacement beyond the text", none, "X", "", -5, 9, "X", "X", 1, 1);
+        row("commit with a line break", none, "1\n2", "hao", 0, 0, "你好1\n2hao", "你好1\n2", 6, 1);
+    }
+
+    void inputMethodEventsCombine() {
+        QFETCH(QString, written);
+        QFETCH(QString, earlier);
+        QFETCH(QString, commit);
+        QFETCH(QString, preedit);
+        QFETCH(int, replaceFrom);
+        QFETCH(int, replaceLength);
+        QFETCH(QString, shown);
+        QFETCH(QString, kept);
+        QFETCH(int, caret);
+        QFETCH(int, edits);
+        QVERIFY(OpenActive());
+        window_->WriteText(kInput, detail::TextFromQString(written));
+        Focus(kInput);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        if (!earlier.isEmpty()) {
+            QInputMethodEvent composing(earlier, {});
+            QCoreApplication::sendEvent(Input(), &composing);
+        }
+        rec_->log.clear();
+        QInputMethodEvent event(preedit, {});
+        event.setCommitString(commit, replaceFrom, replaceLength);
+        QCoreApplication::sendEvent(Input(), &event);
+        QCOMPARE(Input()->PlainText(), shown);
+        QCOMPARE(static_cast<int>(rec_->log.size()), edits);
+        QInputMethodEvent withdrawn;
+        QCoreApplication::sendEvent(Input(), &withdrawn);
+        QCOMPARE(Input()->PlainText(), kept);
+        QCOMPARE(Input()->CaretOffset(), caret);
+        QCOMPARE(static_cast<int>(rec_->log.size()), edits);  // withdrawing is no edit
+        // A commit, with whatever it replaced, is one step of undo.
+        QCOMPARE(Input()->CanUndo(), edits > 0);
+        Input()->Undo();
+        QCOMPARE(Input()->PlainText(), written);
+    }
+
+    void inputMethodCommitIsItsOwnUndoStep() {
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        Press(Qt::Key_1);
+        Press(Qt::Key_2);
+        Press(Qt::Key_Return);
+        QInputMethodEvent composing(QStringLiteral("ni hao"), {});
+        QCoreApplication::sendEvent(Input(), &composing);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("你好"));
+        QCoreApplication::sendEvent(Input(), &commit);
+        QCOMPARE(Input()->PlainText(), QStringLiteral("12\n你好"));
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Input()->PlainText(), QStringLiteral("12\n"));
+        Press(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
+        QCOMPARE(Input()->PlainText(), QStringLiteral("12\n你好"));
+    }
+
+    void preeditIsDrawn_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<int>("replaceFrom");
+        QTest::addColumn<int>("replaceLength");
+        QTest::newRow("preedit alone") << QString() << QString() << 0 << 0;
+        QTest::newRow("after a commit") << QString() << QStringLiteral("1") << 0 << 0;
+        QTest::newRow("after a replacement")
+            << QStringLiteral("5") << QStringLiteral("1") << -1 << 1;
+    }
+
+    void preeditIsDrawn() {
+        QFETCH(QString, written);
+        QFETCH(QString, commit);
+        QFETCH(int, replaceFrom);
+        QFETCH(int, replaceLength);
+        QVERIFY(OpenActive());
+        window_->WriteText(kInput, detail::TextFromQString(written));
+        Focus(kInput);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        const QString preedit = QStringLiteral("888");
+        QInputMethodEvent event(preedit, {});
+        event.setCommitString(commit, replaceFrom, replaceLength);
+        QCoreApplication::sendEvent(Input(), &event);
+        const QRect area = Input()->viewport()->rect();
+        const std::size_t composing = InkColumns(Drawn(Input()->viewport()), area).size();
+        QInputMethodEvent withdrawn;
+        QCoreApplication::sendEvent(Input(), &withdrawn);
+        const std::size_t committed = InkColumns(Drawn(Input()->viewport()), area).size();
+        // The preedit's three digits take some ten columns of ink at the least; a caret is one.
+        const auto digits =
+            static_cast<std::size_t>(Input()->fontMetrics().horizontalAdvance(preedit) / 2);
+        QVERIFY2(composing >= committed + digits,
+                 qPrintable(QStringLiteral("%1 columns of ink while composing, %2 without")
+                                .arg(composing)
+                                .arg(committed)));
+    }
+
     // --- Reading text ---------------------------------------------------------------------
 
     void readGivesCrLfLineBreaks_data() {
@@ -514,6 +744,10 @@ private Q_SLOTS:
         QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
         // Shift+Enter is left to the box, which inserts a line separator within the line.
         QTest::newRow("Shift+Return") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Return")
+            << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+keypad Enter")
+            << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier);
     }
 
     void typedLineBreaksReadAsCrLf() {
@@ -645,6 +879,81 @@ private Q_SLOTS:
         Press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), Widget(kInput));
         QVERIFY(Input()->SelectionShown());
+    }
+
+    void selectionIsDrawnOnlyWithFocus_data() {
+        QTest::addColumn<ControlId>("box");
+        QTest::addColumn<bool>("byTab");  // else another window comes to the front
+        QTest::newRow("input box, Tab away") << kInput << true;
+        QTest::newRow("input box, window inactive") << kInput << false;
+        QTest::newRow("read-out, Tab away") << kReadOutA << true;
+        QTest::newRow("read-out, window inactive") << kReadOutA << false;
+    }
+
+    void selectionIsDrawnOnlyWithFocus() {
+        QFETCH(ControlId, box);
+        QFETCH(bool, byTab);
+        QVERIFY(OpenActive());
+        window_->WriteText(box, "12345");
+        Focus(box);
+        // Part of the text, so that a box that selects all on coming back is caught.
+        Press(Qt::Key_Home);
+        Press(Qt::Key_Right, Qt::ShiftModifier);
+        Press(Qt::Key_Right, Qt::ShiftModifier);
+        const std::pair<int, int> selected = SelectionOf(box);
+        QCOMPARE(selected, std::make_pair(0, 2));
+        QVERIFY(ColouredPixels(Drawn(Surface(box)), SurfaceInside(box)) > 0);
+
+        QWidget other;
+        if (byTab) {
+            Press(Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != Widget(box));
+        } else {
+            ActivateAnother(other);
+        }
+        QCOMPARE(ColouredPixels(Drawn(Surface(box)), SurfaceInside(box)), 0);
+
+        if (byTab) {
+            Press(Qt::Key_Tab, Qt::ShiftModifier);
+        } else {
+            ActivateAgain();
+        }
+        QCOMPARE(QApplication::focusWidget(), Widget(box));
+        QCOMPARE(SelectionOf(box), selected);
+        QVERIFY(ColouredPixels(Drawn(Surface(box)), SurfaceInside(box)) > 0);
+    }
+
+    void caretIsDrawnInAFocusedReadOut_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("afterText");
+        QTest::newRow("End") << Qt::Key_End << true;
+        QTest::newRow("Home") << Qt::Key_Home << false;
+    }
+
+    void caretIsDrawnInAFocusedReadOut() {
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, afterText);
+        const SteadyCaret steady;
+        QVERIFY(OpenActive());
+        window_->WriteText(kReadOutA, "123");
+        QWidget* box = Widget(kReadOutA);
+        Focus(kReadOutA);
+        Press(key);
+        const QImage focused = Drawn(box);
+        Focus(kCompute);
+        const QImage unfocused = Drawn(box);
+        const QRect area = Inside(box);
+        const std::vector<int> caret =
+            CaretColumns(focused, unfocused, area, box->fontMetrics().height() / 2);
+        QVERIFY2(!caret.empty(), "a focused read-out should draw a caret");
+        QVERIFY2(caret.size() <= 2, "the caret should be a thin line");
+        const std::vector<int> text = InkColumns(unfocused, area);
+        QVERIFY(!text.empty());
+        if (afterText) {
+            QVERIFY(caret.front() >= text.back());
+        } else {
+            QVERIFY(caret.back() <= text.front());
+        }
     }
 
     void caretLineStaysInView_data() {
@@ -987,13 +1296,14 @@ private Q_SLOTS:
         QVERIFY(OpenActive());
         Focus(kInput);
         Press(Qt::Key_Escape, Qt::ShiftModifier);
-        Press(Qt::Key_Return, Qt::ControlModifier);
+        Press(Qt::Key_Return, Qt::AltModifier);
         QVERIFY(window_->IsOpen());
         Press(Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(Bytes(window_->ReadText(kInput)).contains('\t'), false);
         Focus(kCompute);
         Press(Qt::Key_Escape, Qt::AltModifier);
         Press(Qt::Key_Return, Qt::ShiftModifier);
+        Press(Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(window_->IsOpen());
         QCOMPARE(LogText(rec_->log), QStringLiteral("created"));
     }
