@@ -4,6 +4,10 @@
 #include <mutex>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 // The execution time limit of a context group is exported by JavaScriptCore but declared
 // only in its private headers. The prototypes are JavaScriptCore's JSContextRefPrivate.h:
 // the callback returns true to end the running script.
@@ -13,6 +17,14 @@ JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, doub
                                                    JSShouldTerminateCallback callback,
                                                    void* userData);
 JS_EXPORT void JSContextGroupClearExecutionTimeLimit(JSContextGroupRef group);
+// A full collection that has swept the heap when it returns (JSContextRefPrivate.h); the
+// public JSGarbageCollect only hints that one may be due.
+JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
+}
+// Hands the free pages of the engine's own allocator back to the system at once, instead of
+// when its scavenger next runs (WTF's FastMalloc.h).
+namespace WTF {
+void releaseFastMallocFreeMemory();
 }
 
 namespace quorvel::scriptcontrol {
@@ -85,6 +97,28 @@ JSValueRef ToEngineValue(JSContextRef context, const Variant& value) {
     return JSValueMakeUndefined(context);
 }
 
+// A calculation leaves garbage many times the size of its argument (a string for every
+// value, an array of them), which the engine would otherwise keep in its heap for the next
+// call: at ten million lines, most of a gigabyte. At the end of every call, however it
+// ended, the garbage is collected and the freed pages go back to the system, from the
+// engine's allocator and from glibc's (which holds our copies of the argument).
+class ReleaseMemoryAtEnd {
+public:
+    explicit ReleaseMemoryAtEnd(JSContextRef context) : context_(context) {}
+    ~ReleaseMemoryAtEnd() {
+        JSSynchronousGarbageCollectForDebugging(context_);
+        WTF::releaseFastMallocFreeMemory();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+    ReleaseMemoryAtEnd(const ReleaseMemoryAtEnd&) = delete;
+    ReleaseMemoryAtEnd& operator=(const ReleaseMemoryAtEnd&) = delete;
+
+private:
+    JSContextRef context_;
+};
+
 bool TerminateScript(JSContextRef, void* timedOut) {
     *static_cast<bool*>(timedOut) = true;
     return true;
@@ -133,6 +167,8 @@ Outcome JsEngine::Evaluate(std::u16string_view code, Variant& result) {
 Outcome JsEngine::Call(std::u16string_view name, const Variant* arguments, size_t argumentCount,
                        Variant& result) {
     JSContextRef context = context_.get();
+    // First in, last out: the argument values below are no longer protected when it runs.
+    const ReleaseMemoryAtEnd releaseMemory(context);
     JSValueRef exception = nullptr;
     const JsString functionName(name);
     const JSValueRef property = JSObjectGetProperty(context, JSContextGetGlobalObject(context),
