@@ -19,7 +19,8 @@
 // Accessibility. Qt presents a plain top-level QWidget as a client area (a filler to AT-SPI)
 // with nothing around it; the form is presented as a window, a frame to AT-SPI, as Qt
 // presents a main window, so that a screen reader looking for the frame around the focus
-// (to read the window's title, for one) finds it.
+// (to read the window's title, for one) finds it. The input box's accessible is installed
+// here too, before any box exists.
 #include "desktop/platform/window/form.h"
 
 #include <QAccessible>
@@ -38,6 +39,7 @@
 #include "desktop/platform/window/app_icon.h"
 #include "desktop/platform/window/controls.h"
 #include "desktop/platform/window/input_box.h"
+#include "desktop/platform/window/input_box_accessible.h"
 #include "desktop/platform/window/qt_text.h"
 
 namespace quorvel::window::detail {
@@ -82,6 +84,7 @@ Form::Form(const WindowDefinition& definition, std::vector<Binding> bindings)
       outerSize_(definition.outerWidth, definition.outerHeight),
       bindings_(std::move(bindings)) {
     InstallFormAccessibility();
+    InstallInputBoxAccessibility();
     setAttribute(Qt::WA_DeleteOnClose, false);  // the Window handle decides about deletion
     setWindowTitle(QStringFromUtf8(definition.caption));
     setWindowIcon(ApplicationIcon());

@@ -1,6 +1,6 @@
 // The top-level widget behind a Window: its controls in definition order, the bound
 // handlers, the keyboard rules, the fixed outer size and the close. The Window handle
-// (window.cpp) owns it; nothing outside the window layer sees this class.
+// (window_handle.cpp) owns it; nothing outside the window layer sees this class.
 #pragma once
 
 #include <QSize>

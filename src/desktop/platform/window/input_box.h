@@ -7,7 +7,8 @@
 // editing, undo and redo; input methods; long lines wrapped at the box's width with no
 // horizontal scrolling; pastes and drops through PastedTextUtf8; the selection hidden
 // while the box has no focus; a context menu of Qt's own wording (so Qt's translations apply);
-// its text readable and writable through accessibility (input_box_accessible.h).
+// its text readable and writable through accessibility (input_box_accessible.h, which the
+// form installs).
 //
 // It does not: handle Tab, Enter or Escape on its own (the form's key filter decides them, and
 // calls InsertLineBreak for Enter); raise the program's events (the form connects TextEdited);
@@ -117,7 +118,21 @@ protected:
 private:
     // Everything a user does runs inside an edit scope (the box's events, its own edit
     // methods); when the outermost one ends, a change made inside it is announced once.
-    class EditScope;
+    class EditScope {
+    public:
+        explicit EditScope(InputBox& box) : box_(box) { ++box_.editDepth_; }
+        ~EditScope() {
+            if (--box_.editDepth_ == 0) box_.FinishEdit();
+        }
+        EditScope(const EditScope&) = delete;
+        EditScope& operator=(const EditScope&) = delete;
+
+    private:
+        InputBox& box_;
+    };
+
+    // The room left and right of the text, as Qt's own text boxes leave it.
+    static constexpr long kTextMarginPixels = 4;
 
     long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const {
         return SendScintilla(message, wParam, lParam);
@@ -140,6 +155,8 @@ private:
 
     void ApplyLook();
     void ApplyFont();
+    // The widths of the characters in the font QScintilla draws with, for the wrapping.
+    void MeasureFont(const QFont& font);
     void UpdateWrapping(bool wholeText);
     bool MayWrap(long from, long to) const;
     double AdvanceOf(char32_t character) const;

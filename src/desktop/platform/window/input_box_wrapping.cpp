@@ -1,0 +1,136 @@
+// The switching of the input box's wrapping: QScintilla is asked to wrap only while some
+// line may be too long for the box's width, measured by the widths QScintilla gives the
+// characters (see input_box.h for why).
+#include <algorithm>
+#include <cmath>
+
+#include "desktop/platform/window/input_box.h"
+
+namespace quorvel::window {
+
+namespace {
+
+// How far short of the box's width a line is measured to end before it surely fits: the
+// caret after its last character, and the rounding of the widths that QScintilla adds up.
+constexpr double kFitSlackPixels = 3.0;
+// While wrapping, texts up to this size are checked whole after each change, so that
+// wrapping stops again once the last long line is gone.
+constexpr long kRecheckWholeTextBytes = 256 * 1024;
+// QScintilla's tab stops: every eight spaces, and at least two pixels on.
+constexpr double kTabStopSpaces = 8.0;
+constexpr double kTabMinimumPixels = 2.0;
+
+}  // namespace
+
+void InputBox::MeasureFont(const QFont& font) {
+    metrics_ = QFontMetricsF(font, viewport());
+    advance_.clear();
+    for (std::size_t c = 0; c < asciiAdvance_.size(); ++c) {
+        const bool printable = c >= 0x20 && c < 0x7F;  // controls are drawn as wide blobs
+        asciiAdvance_[c] =
+            printable ? metrics_.horizontalAdvance(QChar(static_cast<char16_t>(c))) : -1.0;
+    }
+    tabPixels_ = kTabStopSpaces * asciiAdvance_[' '];
+}
+
+double InputBox::AvailableWidth() const {
+    return contentsRect().width() - 2.0 * kTextMarginPixels - kFitSlackPixels;
+}
+
+double InputBox::AdvanceOf(char32_t character) const {
+    const auto [known, added] = advance_.try_emplace(character, -1.0);
+    if (added) {
+        const QChar::Category category = QChar::category(character);
+        const bool drawnAsText = character >= 0xA0 && category != QChar::Other_Control &&
+                                 category != QChar::Other_Surrogate &&
+                                 category != QChar::Other_NotAssigned;
+        if (drawnAsText)
+            known->second = metrics_.horizontalAdvance(QString::fromUcs4(&character, 1));
+    }
+    return known->second;
+}
+
+bool InputBox::MayWrap(long from, long to) const {
+    // Each line is measured as the sum of its characters' widths, with QScintilla's tab
+    // stops: a line that needs shaping across characters is a little off, which the slack
+    // of the available width takes up.
+    const long length = Send(SCI_GETLENGTH);
+    from = std::clamp(from, 0L, length);
+    to = std::clamp(to, from, length);
+    const long start = Send(SCI_POSITIONFROMLINE, Send(SCI_LINEFROMPOSITION, from));
+    const long end = Send(SCI_GETLINEENDPOSITION, Send(SCI_LINEFROMPOSITION, to));
+    const std::string_view bytes = Bytes(start, end);
+    const double available = AvailableWidth();
+    double width = 0.0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        double advance = -1.0;
+        if (lead == '\r' || lead == '\n') {
+            width = 0.0;
+            ++i;
+            continue;
+        }
+        if (lead == '\t') {
+            width = (std::floor((width + kTabMinimumPixels) / tabPixels_) + 1.0) * tabPixels_;
+            advance = 0.0;
+            ++i;
+        } else if (lead < 0x80) {
+            advance = asciiAdvance_[lead];
+            ++i;
+        } else {
+            const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+            if (size == 0 || lead > 0xF4 || i + size > bytes.size()) return true;  // not UTF-8
+            char32_t character = lead & (0x7F >> size);
+            for (std::size_t k = 1; k < size; ++k) {
+                const auto next = static_cast<unsigned char>(bytes[i + k]);
+                if ((next & 0xC0) != 0x80) return true;
+                character = (character << 6) | (next & 0x3F);
+            }
+            advance = AdvanceOf(character);
+            i += size;
+        }
+        if (advance < 0.0) return true;
+        width += advance;
+        if (width > available) return true;
+    }
+    return false;
+}
+
+void InputBox::UpdateWrapping(bool wholeText) {
+    if (!wholeText && changedFrom_ < 0) return;
+    const long length = Send(SCI_GETLENGTH);
+    bool wrap = wrapping_;
+    if (wholeText || (wrapping_ && length <= kRecheckWholeTextBytes)) {
+        wrap = MayWrap(0, length);
+    } else if (!wrapping_) {
+        wrap = MayWrap(changedFrom_, changedTo_);
+    }
+    changedFrom_ = changedTo_ = -1;
+    if (wrap == wrapping_) return;
+    wrapping_ = wrap;
+    Send(SCI_SETWRAPMODE, wrap ? SC_WRAP_WORD : SC_WRAP_NONE);
+}
+
+int InputBox::DisplayLinesOf(int line) {
+    Send(SCI_ENSUREVISIBLE, line);  // wraps the text as far as the line
+    return static_cast<int>(Send(SCI_WRAPCOUNT, line));
+}
+
+bool InputBox::LongLinesWrap() const {
+    if (Send(SCI_GETWRAPMODE) != SC_WRAP_NONE) return true;
+    // Every line measured as QScintilla measures it for drawing.
+    const double width = contentsRect().width() - 2.0 * kTextMarginPixels;
+    for (long line = 0; line < Send(SCI_GETLINECOUNT); ++line) {
+        const std::string_view bytes =
+            Bytes(Send(SCI_POSITIONFROMLINE, line), Send(SCI_GETLINEENDPOSITION, line));
+        const std::string text(bytes);
+        if (SendScintilla(SCI_TEXTWIDTH, static_cast<uintptr_t>(STYLE_DEFAULT), text.c_str()) >
+            width) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace quorvel::window
