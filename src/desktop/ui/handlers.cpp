@@ -25,8 +25,9 @@ constexpr std::size_t kWaitCursorFromBytes = 4 * 1024 * 1024;
 void OnInputChanged(window::Window& window) {
     static const text::Text kPrefix = codepage::GbkFromUtf8(messages::kCountPrefix);
     static const text::Text kSuffix = codepage::GbkFromUtf8(messages::kCountSuffix);
-    const text::Text input = window.ReadText(id::kInputBox);
-    const size_t count = text::CountPieces(input, "\r\n");
+    // The count of the pieces of the box's text at CR LF, from the box's line index: a
+    // keystroke at ten million lines costs what it costs at ten.
+    const size_t count = window.CountLines(id::kInputBox);
     window.WriteText(id::kCountLabel,
                      kPrefix + text::IntToText(static_cast<long long>(count)) + kSuffix);
 }
