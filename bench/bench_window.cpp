@@ -5,7 +5,8 @@
 //    until the repaint after it; then the resident memory of the process holding the lines
 //    (VmRSS, the clipboard emptied again), beside that of the window holding nothing;
 //  - the same values joined by commas into one line, pasted the same way, against the paste
-//    of the lines, and one keystroke at the end of that line with its repaint;
+//    of the lines, and one keystroke at the end of that line with its repaint (up to a
+//    million values; the keystroke as often as the paste);
 //  - one keystroke at the end of an input box that already holds the lines (a digit that
 //    starts a new last line, or the Backspace that takes it away again): the key press with
 //    the text-changed handler it runs, then with the repaint that follows;
@@ -81,6 +82,9 @@ std::string Grouped(int value) {
     }
     return digits;
 }
+
+// The long line is pasted up to this many values.
+constexpr int kLongLineValues = 1000000;
 
 [[noreturn]] void Fail(const char* what, int lines) {
     std::fprintf(stderr, "bench_window: %s at %d lines\n", what, lines);
@@ -158,6 +162,7 @@ int main(int argc, char** argv) {
     const int clicks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const int keystrokes = 4 * clicks;
     const int pastes = std::max(1, clicks / 3) | 1;  // odd, for a true median
+    const int longLineKeystrokes = pastes;
     std::vector<int> sizes;
     for (int i = 2; i < argc; ++i) sizes.push_back(std::max(1, std::atoi(argv[i])));
     if (sizes.empty()) sizes = {100000, 1000000, 10000000};
@@ -181,7 +186,7 @@ int main(int argc, char** argv) {
         "paste with Ctrl+V: with the repaint after it", pastes, {}, "<= 1,000 ms at 1,000,000"};
     Row longPaste{"one line of the values (commas): paste, repaint", pastes, {}, ""};
     Row longKey{"one line: keystroke at its end, with repaint",
-                keystrokes,
+                longLineKeystrokes,
                 {},
                 "<= 50 ms at 1,000,000 values"};
     Row keyPress{"keystroke: key press with handler", keystrokes, {}, ""};
@@ -236,24 +241,27 @@ int main(int argc, char** argv) {
         paste.ms[lines] = Median(pressed);
         pasteRepaint.ms[lines] = Median(withRepaint);
 
-        // The same bytes with commas for line breaks: one line, shown and answering.
-        fillClipboard(",");
-        std::vector<double> longPressed, longPainted;
-        for (int r = 0; r < pastes; ++r) pasteInto(1, longPressed, longPainted);
-        QGuiApplication::clipboard()->clear();
-        longPaste.ms[lines] = Median(longPainted);
-        longRatio[lines] = longPaste.ms[lines] / pasteRepaint.ms[lines];
-        QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
-        QApplication::processEvents();
-        std::vector<double> longKeys;
-        for (int r = 0; r < keystrokes; ++r) {
-            const auto start = Clock::now();
-            QTest::keyClick(input, r % 2 == 0 ? Qt::Key_7 : Qt::Key_Backspace);
+        // The same bytes with commas for line breaks: one line, shown and answering. Up to
+        // kLongLineValues values only: beyond, one paste takes minutes.
+        if (lines <= kLongLineValues) {
+            fillClipboard(",");
+            std::vector<double> longPressed, longPainted;
+            for (int r = 0; r < pastes; ++r) pasteInto(1, longPressed, longPainted);
+            QGuiApplication::clipboard()->clear();
+            longPaste.ms[lines] = Median(longPainted);
+            longRatio[lines] = longPaste.ms[lines] / pasteRepaint.ms[lines];
+            QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
             QApplication::processEvents();
-            longKeys.push_back(Ms(Clock::now() - start));
-            if (!bench.CountShows(1)) Fail("count label wrong after a key in the line", lines);
+            std::vector<double> longKeys;
+            for (int r = 0; r < longLineKeystrokes; ++r) {
+                const auto start = Clock::now();
+                QTest::keyClick(input, r % 2 == 0 ? Qt::Key_7 : Qt::Key_Backspace);
+                QApplication::processEvents();
+                longKeys.push_back(Ms(Clock::now() - start));
+                if (!bench.CountShows(1)) Fail("count label wrong after a key in the line", lines);
+            }
+            longKey.ms[lines] = Median(longKeys);
         }
-        longKey.ms[lines] = Median(longKeys);
 
         // 2. Keystrokes: the lines as the program writes them, ending in a line break; a
         // digit starts line lines+1, Backspace takes it away.
@@ -363,7 +371,14 @@ int main(int argc, char** argv) {
                                 const std::map<int, double>& values, const char* format,
                                 const char* target) {
         std::printf("%-50s %5s", name, runs);
-        for (const int lines : sizes) std::printf(format, values.at(lines));
+        for (const int lines : sizes) {
+            const auto value = values.find(lines);
+            if (value == values.end()) {
+                std::printf(" %12s", "-");
+            } else {
+                std::printf(format, value->second);
+            }
+        }
         if (*target != '\0') std::printf("   %s", target);
         std::printf("\n");
     };
