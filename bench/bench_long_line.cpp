@@ -91,9 +91,10 @@ int main(int argc, char** argv) {
     std::printf("one line of %zu bytes on Qt's %s platform\n", bytes,
                 qPrintable(QGuiApplication::platformName()));
     std::printf("paste with Ctrl+V: key press, count shown   %12.1f ms\n", pressed);
-    std::printf("paste: until the window answers again     %12.1f ms   target <= 10,000 ms "
-                "at 100,000,000 bytes\n",
-                answering);
+    std::printf(
+        "paste: until the window answers again     %12.1f ms   target <= 10,000 ms "
+        "at 100,000,000 bytes\n",
+        answering);
     std::printf("keystroke at the end of the line          %12.1f ms   target <= 50 ms\n",
                 keystroke);
     return 0;
