@@ -13,8 +13,9 @@
 //  - that handler alone (count the lines, write the count label), and the read and count of
 //    the whole text that it no longer needs, for comparison;
 //  - a click of the compute button until the read-outs are filled, against the calculation
-//    alone on the same text as the box gives it; the peak resident memory during the first
-//    click (VmHWM, reset just before it) and the resident memory after it;
+//    alone on the same text as the box gives it; the resident memory just before the first
+//    click, the peak during it (VmHWM, reset just before it) and the resident memory after
+//    it, when the benchmark itself holds no copy of the lines;
 //  - a click of the clear button with the lines in the box, with its repaint.
 // Every timed action is checked (count label, read-out count), so none can be a no-op.
 //
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     Row compute{"compute path alone (Calculate)", clicks, {}, ""};
     Row clear{"clear click, with the repaint after it", pastes, {}, "<= 100 ms at 10,000,000"};
     std::map<int, double> ratio, longRatio;
-    std::map<int, double> residentMb, afterComputeMb, peakMb;
+    std::map<int, double> residentMb, beforeComputeMb, afterComputeMb, peakMb;
 
     for (const int lines : sizes) {
         // 1. Paste: all lines on the clipboard, Ctrl+V in the emptied box. The first paste
@@ -265,8 +266,7 @@ int main(int argc, char** argv) {
 
         // 2. Keystrokes: the lines as the program writes them, ending in a line break; a
         // digit starts line lines+1, Backspace takes it away.
-        const text::Text linesText = MakeLines(lines, "\r\n");
-        window.WriteText(id::kInputBox, linesText);
+        window.WriteText(id::kInputBox, MakeLines(lines, "\r\n"));
         if (!bench.CountShows(lines)) Fail("count label wrong after the write", lines);
         input->setFocus();
         QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
@@ -312,8 +312,10 @@ int main(int argc, char** argv) {
         // engine and the heap in the same state.
         const QString expectedCount = QString::number(lines);
         std::vector<double> clicked, alone;
-        ResetPeakResident();
         window.WriteText(id::kCountBox, {});
+        QApplication::processEvents();
+        beforeComputeMb[lines] = ResidentMb();
+        ResetPeakResident();
         clicked.push_back(TimeMs([&] { QTest::mouseClick(computeButton, Qt::LeftButton); }));
         if (bench.Caption(id::kCountBox) != expectedCount) {
             Fail("compute click showed no count", lines);
@@ -346,7 +348,7 @@ int main(int argc, char** argv) {
         // 4. The clear button with the lines in the box.
         std::vector<double> cleared;
         for (int r = 0; r < pastes; ++r) {
-            if (r > 0) window.WriteText(id::kInputBox, linesText);
+            if (r > 0) window.WriteText(id::kInputBox, MakeLines(lines, "\r\n"));
             QApplication::processEvents();
             const auto start = Clock::now();
             QTest::mouseClick(clearButton, Qt::LeftButton);
@@ -394,6 +396,7 @@ int main(int argc, char** argv) {
     print(clear.name, std::to_string(clear.runs).c_str(), clear.ms, " %12.1f", clear.target);
     print("resident memory holding the lines, MB", "", residentMb, " %12.1f",
           "<= 150 MB at 1,000,000");
+    print("resident memory just before a compute click, MB", "", beforeComputeMb, " %12.1f", "");
     print("peak resident memory in a compute click, MB", "", peakMb, " %12.1f", "(reported)");
     print("resident memory after a compute click, MB", "", afterComputeMb, " %12.1f", "");
     std::map<int, double> afterRatio;

@@ -99,25 +99,16 @@ JSValueRef ToEngineValue(JSContextRef context, const Variant& value) {
 
 // A calculation leaves garbage many times the size of its argument (a string for every
 // value, an array of them), which the engine would otherwise keep in its heap for the next
-// call: at ten million lines, most of a gigabyte. At the end of every call, however it
-// ended, the garbage is collected and the freed pages go back to the system, from the
-// engine's allocator and from glibc's (which holds our copies of the argument).
-class ReleaseMemoryAtEnd {
-public:
-    explicit ReleaseMemoryAtEnd(JSContextRef context) : context_(context) {}
-    ~ReleaseMemoryAtEnd() {
-        JSSynchronousGarbageCollectForDebugging(context_);
-        WTF::releaseFastMallocFreeMemory();
+// call: at ten million lines, most of a gigabyte. So after every call, however it ended,
+// the garbage is collected and the freed pages go back to the system, from the engine's
+// allocator and from glibc's (which held our copies of the argument).
+void ReleaseMemory(JSContextRef context) {
+    JSSynchronousGarbageCollectForDebugging(context);
+    WTF::releaseFastMallocFreeMemory();
 #ifdef __GLIBC__
-        malloc_trim(0);
+    malloc_trim(0);
 #endif
-    }
-    ReleaseMemoryAtEnd(const ReleaseMemoryAtEnd&) = delete;
-    ReleaseMemoryAtEnd& operator=(const ReleaseMemoryAtEnd&) = delete;
-
-private:
-    JSContextRef context_;
-};
+}
 
 bool TerminateScript(JSContextRef, void* timedOut) {
     *static_cast<bool*>(timedOut) = true;
@@ -166,9 +157,17 @@ Outcome JsEngine::Evaluate(std::u16string_view code, Variant& result) {
 
 Outcome JsEngine::Call(std::u16string_view name, const Variant* arguments, size_t argumentCount,
                        Variant& result) {
+    // The collection runs once the call's own frame is gone (it is never inlined here): the
+    // collector takes any word on the stack that looks like a reference for one, and a word
+    // of that frame kept the whole argument, megabytes, alive until the next call.
+    const Outcome outcome = CallFunction(name, arguments, argumentCount, result);
+    ReleaseMemory(context_.get());
+    return outcome;
+}
+
+[[gnu::noinline]] Outcome JsEngine::CallFunction(std::u16string_view name, const Variant* arguments,
+                                                 size_t argumentCount, Variant& result) {
     JSContextRef context = context_.get();
-    // First in, last out: the argument values below are no longer protected when it runs.
-    const ReleaseMemoryAtEnd releaseMemory(context);
     JSValueRef exception = nullptr;
     const JsString functionName(name);
     const JSValueRef property = JSObjectGetProperty(context, JSContextGetGlobalObject(context),
