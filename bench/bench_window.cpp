@@ -1,22 +1,29 @@
 // Times the calculator window as a person uses it, on the real widgets and the real
-// handlers, at 100,000 and 1,000,000 lines:
+// handlers, at 100,000, 1,000,000 and 10,000,000 lines:
 //  - a paste of all lines (LF line breaks, as a Linux clipboard holds them) with Ctrl+V into
 //    the empty box: until the key press has returned with the new count in the label, and
 //    until the repaint after it; then the resident memory of the process holding the lines
 //    (VmRSS, the clipboard emptied again), beside that of the window holding nothing;
+//  - the same values joined by commas into one line, pasted the same way, against the paste
+//    of the lines, and one keystroke at the end of that line with its repaint (up to a
+//    million values; the keystroke as often as the paste);
 //  - one keystroke at the end of an input box that already holds the lines (a digit that
 //    starts a new last line, or the Backspace that takes it away again): the key press with
 //    the text-changed handler it runs, then with the repaint that follows;
-//  - that handler alone (read the whole box, count the lines, write the count label), and
-//    its read and count on their own;
+//  - that handler alone (count the lines, write the count label), and the read and count of
+//    the whole text that it no longer needs, for comparison;
 //  - a click of the compute button until the read-outs are filled, against the calculation
-//    alone on the same text as the box gives it.
+//    alone on the same text as the box gives it; the resident memory just before the first
+//    click, the peak during it (VmHWM, reset just before it) and the resident memory after
+//    it, when the benchmark itself holds no copy of the lines;
+//  - a click of the clear button with the lines in the box, with its repaint.
 // Every timed action is checked (count label, read-out count), so none can be a no-op.
 //
 // Run: build/bench/bench_window [repetitions [lines...]]
 // on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise. Repetitions are those
-// of a click, 9 by default; keystrokes run four times as often, the paste about a third as
-// often. Lines are 100000 and 1000000 unless given.
+// of a click, 9 by default; keystrokes run four times as often, the pastes and the clear
+// click about a third as often. Lines are 100000, 1000000 and 10000000 unless given (give
+// 30000000 or 100000000 to go further; the targets name the sizes they are set for).
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -77,6 +84,9 @@ std::string Grouped(int value) {
     return digits;
 }
 
+// The long line is pasted up to this many values.
+constexpr int kLongLineValues = 1000000;
+
 [[noreturn]] void Fail(const char* what, int lines) {
     std::fprintf(stderr, "bench_window: %s at %d lines\n", what, lines);
     std::exit(1);
@@ -91,6 +101,19 @@ double ResidentMb() {
     }
     return 0.0;
 }
+
+// The peak resident memory of this process in MB since it began or since the last reset
+// (VmHWM), and its reset, which Linux has offered since 4.0.
+double PeakResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+    return 0.0;
+}
+
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Qt's offscreen platform warns each time a fixed-size window is shown; nothing else is
 // dropped.
@@ -140,9 +163,10 @@ int main(int argc, char** argv) {
     const int clicks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const int keystrokes = 4 * clicks;
     const int pastes = std::max(1, clicks / 3) | 1;  // odd, for a true median
+    const int longLineKeystrokes = pastes;
     std::vector<int> sizes;
     for (int i = 2; i < argc; ++i) sizes.push_back(std::max(1, std::atoi(argv[i])));
-    if (sizes.empty()) sizes = {100000, 1000000};
+    if (sizes.empty()) sizes = {100000, 1000000, 10000000};
     int qtArgc = 1;
     window::Application application(qtArgc, argv);  // the program's own, as it starts
 
@@ -154,34 +178,41 @@ int main(int argc, char** argv) {
     window::Window& window = bench.Window();
     QWidget* const input = bench.Input();
     QWidget* const computeButton = window.Control(id::kComputeButton);
+    QWidget* const clearButton = window.Control(id::kClearButton);
     QApplication::processEvents();
     const double emptyMb = ResidentMb();
 
     Row paste{"paste with Ctrl+V: key press, count shown", pastes, {}, ""};
     Row pasteRepaint{
         "paste with Ctrl+V: with the repaint after it", pastes, {}, "<= 1,000 ms at 1,000,000"};
+    Row longPaste{"one line of the values (commas): paste, repaint", pastes, {}, ""};
+    Row longKey{"one line: keystroke at its end, with repaint",
+                longLineKeystrokes,
+                {},
+                "<= 50 ms at 1,000,000 values"};
     Row keyPress{"keystroke: key press with handler", keystrokes, {}, ""};
-    Row keyRepaint{"keystroke: with the repaint after it", keystrokes, {}, "<= 16 ms at 1,000,000"};
-    Row handler{"handler alone: read, count, caption", keystrokes, {}, ""};
-    Row read{"  read the whole box (CR LF, GBK)", keystrokes, {}, ""};
-    Row count{"  count the lines (pieces at CR LF)", keystrokes, {}, ""};
+    Row keyRepaint{
+        "keystroke: with the repaint after it", keystrokes, {}, "<= 16 ms at 10,000,000"};
+    Row handler{"handler alone: count, caption", keystrokes, {}, ""};
+    Row read{"  (read the whole box, CR LF, GBK)", keystrokes, {}, ""};
+    Row count{"  (count the pieces at CR LF in it)", keystrokes, {}, ""};
     Row click{"compute click, read-outs filled", clicks, {}, ""};
     Row compute{"compute path alone (Calculate)", clicks, {}, ""};
-    std::map<int, double> ratio;
-    std::map<int, double> residentMb;
+    Row clear{"clear click, with the repaint after it", pastes, {}, "<= 100 ms at 10,000,000"};
+    std::map<int, double> ratio, longRatio;
+    std::map<int, double> residentMb, beforeComputeMb, afterComputeMb, peakMb;
 
     for (const int lines : sizes) {
         // 1. Paste: all lines on the clipboard, Ctrl+V in the emptied box. The first paste
         // into the fresh box is the one whose memory counts.
-        const auto fillClipboard = [lines] {
-            std::string clipboard = MakeLines(lines, "\n");
+        const auto fillClipboard = [lines](const char* separator) {
+            std::string clipboard = MakeLines(lines, separator);
             clipboard.pop_back();  // a copied block of lines ends with its last value
             QGuiApplication::clipboard()->setText(
                 QString::fromLatin1(clipboard.data(), static_cast<qsizetype>(clipboard.size())));
         };
-        fillClipboard();
-        std::vector<double> pressed, withRepaint;
-        for (int r = 0; r < pastes; ++r) {
+        const auto pasteInto = [&](int expectedCount, std::vector<double>& pressed,
+                                   std::vector<double>& withRepaint) {
             window.WriteText(id::kInputBox, {});
             QApplication::processEvents();
             if (!bench.CountShows(0)) Fail("box not emptied", lines);
@@ -192,20 +223,46 @@ int main(int argc, char** argv) {
             const auto keyDone = Clock::now();
             QApplication::processEvents();
             const auto painted = Clock::now();
-            if (!bench.CountShows(lines)) Fail("paste gave a wrong count", lines);
+            if (!bench.CountShows(expectedCount)) Fail("paste gave a wrong count", lines);
             pressed.push_back(Ms(keyDone - start));
             withRepaint.push_back(Ms(painted - start));
+        };
+        fillClipboard("\n");
+        std::vector<double> pressed, withRepaint;
+        for (int r = 0; r < pastes; ++r) {
+            pasteInto(lines, pressed, withRepaint);
             if (r == 0) {
                 QGuiApplication::clipboard()->clear();
                 QApplication::processEvents();
                 residentMb[lines] = ResidentMb();
-                fillClipboard();
+                fillClipboard("\n");
             }
         }
         if (bench.Lines() != static_cast<size_t>(lines)) Fail("paste left a wrong text", lines);
-        QGuiApplication::clipboard()->clear();
         paste.ms[lines] = Median(pressed);
         pasteRepaint.ms[lines] = Median(withRepaint);
+
+        // The same bytes with commas for line breaks: one line, shown and answering. Up to
+        // kLongLineValues values only: beyond, one paste takes minutes.
+        if (lines <= kLongLineValues) {
+            fillClipboard(",");
+            std::vector<double> longPressed, longPainted;
+            for (int r = 0; r < pastes; ++r) pasteInto(1, longPressed, longPainted);
+            QGuiApplication::clipboard()->clear();
+            longPaste.ms[lines] = Median(longPainted);
+            longRatio[lines] = longPaste.ms[lines] / pasteRepaint.ms[lines];
+            QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+            QApplication::processEvents();
+            std::vector<double> longKeys;
+            for (int r = 0; r < longLineKeystrokes; ++r) {
+                const auto start = Clock::now();
+                QTest::keyClick(input, r % 2 == 0 ? Qt::Key_7 : Qt::Key_Backspace);
+                QApplication::processEvents();
+                longKeys.push_back(Ms(Clock::now() - start));
+                if (!bench.CountShows(1)) Fail("count label wrong after a key in the line", lines);
+            }
+            longKey.ms[lines] = Median(longKeys);
+        }
 
         // 2. Keystrokes: the lines as the program writes them, ending in a line break; a
         // digit starts line lines+1, Backspace takes it away.
@@ -234,7 +291,7 @@ int main(int argc, char** argv) {
         keyPress.ms[lines] = Median(press);
         keyRepaint.ms[lines] = Median(repainted);
 
-        // The handler alone, and its read and count on their own.
+        // The handler alone, and the read and count of the whole text for comparison.
         std::vector<double> whole, reading, counting;
         for (int r = 0; r < keystrokes; ++r) {
             window.WriteText(id::kCountLabel, {});
@@ -250,16 +307,30 @@ int main(int argc, char** argv) {
         read.ms[lines] = Median(reading);
         count.ms[lines] = Median(counting);
 
-        // 3. The compute button, and the calculation alone on the box's own text, taken
-        // in turns so that both meet the engine and the heap in the same state.
+        // 3. The compute button: the first click alone for the memory, then clicks and the
+        // calculation alone on the box's own text, taken in turns so that both meet the
+        // engine and the heap in the same state.
         const QString expectedCount = QString::number(lines);
-        const text::Text boxText = window.ReadText(id::kInputBox);
         std::vector<double> clicked, alone;
+        window.WriteText(id::kCountBox, {});
+        QApplication::processEvents();
+        beforeComputeMb[lines] = ResidentMb();
+        ResetPeakResident();
+        clicked.push_back(TimeMs([&] { QTest::mouseClick(computeButton, Qt::LeftButton); }));
+        if (bench.Caption(id::kCountBox) != expectedCount) {
+            Fail("compute click showed no count", lines);
+        }
+        peakMb[lines] = PeakResidentMb();
+        afterComputeMb[lines] = ResidentMb();
+        const text::Text boxText = window.ReadText(id::kInputBox);
         for (int r = 0; r < clicks; ++r) {
-            window.WriteText(id::kCountBox, {});
-            clicked.push_back(TimeMs([&] { QTest::mouseClick(computeButton, Qt::LeftButton); }));
-            if (bench.Caption(id::kCountBox) != expectedCount) {
-                Fail("compute click showed no count", lines);
+            if (r > 0) {
+                window.WriteText(id::kCountBox, {});
+                clicked.push_back(
+                    TimeMs([&] { QTest::mouseClick(computeButton, Qt::LeftButton); }));
+                if (bench.Caption(id::kCountBox) != expectedCount) {
+                    Fail("compute click showed no count", lines);
+                }
             }
             script::Calculation calculation;
             text::Text input = boxText;  // the handler's own copy, read from the box
@@ -274,7 +345,20 @@ int main(int argc, char** argv) {
         compute.ms[lines] = Median(alone);
         ratio[lines] = click.ms[lines] / compute.ms[lines];
 
-        window.WriteText(id::kInputBox, {});
+        // 4. The clear button with the lines in the box.
+        std::vector<double> cleared;
+        for (int r = 0; r < pastes; ++r) {
+            if (r > 0) window.WriteText(id::kInputBox, MakeLines(lines, "\r\n"));
+            QApplication::processEvents();
+            const auto start = Clock::now();
+            QTest::mouseClick(clearButton, Qt::LeftButton);
+            QApplication::processEvents();
+            cleared.push_back(Ms(Clock::now() - start));
+            if (!bench.CountShows(0) || bench.Caption(id::kCountBox) != QString()) {
+                Fail("clear click left something", lines);
+            }
+        }
+        clear.ms[lines] = Median(cleared);
         QApplication::processEvents();
     }
 
@@ -282,22 +366,43 @@ int main(int argc, char** argv) {
         "calculator window on Qt's %s platform, median ms (runs: pastes %d, keystrokes %d, clicks "
         "%d)\n",
         qPrintable(QGuiApplication::platformName()), pastes, keystrokes, clicks);
-    std::printf("%-46s %5s", "lines:", "runs");
+    std::printf("%-50s %5s", "lines:", "runs");
     for (const int lines : sizes) std::printf(" %12s", Grouped(lines).c_str());
     std::printf("   target\n");
-    for (const Row* row : {&paste, &pasteRepaint, &keyPress, &keyRepaint, &handler, &read, &count,
-                           &click, &compute}) {
-        std::printf("%-46s %5d", row->name, row->runs);
-        for (const int lines : sizes) std::printf(" %12.1f", row->ms.at(lines));
-        if (*row->target != '\0') std::printf("   %s", row->target);
+    const auto print = [&sizes](const char* name, const char* runs,
+                                const std::map<int, double>& values, const char* format,
+                                const char* target) {
+        std::printf("%-50s %5s", name, runs);
+        for (const int lines : sizes) {
+            const auto value = values.find(lines);
+            if (value == values.end()) {
+                std::printf(" %12s", "-");
+            } else {
+                std::printf(format, value->second);
+            }
+        }
+        if (*target != '\0') std::printf("   %s", target);
         std::printf("\n");
+    };
+    for (const Row* row : {&paste, &pasteRepaint, &longPaste}) {
+        print(row->name, std::to_string(row->runs).c_str(), row->ms, " %12.1f", row->target);
     }
-    std::printf("%-46s %5s", "compute click / compute path alone", "");
-    for (const int lines : sizes) std::printf(" %12.2f", ratio.at(lines));
-    std::printf("   %s\n", "<= 1.2 at 1,000,000");
-    std::printf("%-46s %5s", "resident memory holding the lines, MB", "");
-    for (const int lines : sizes) std::printf(" %12.1f", residentMb.at(lines));
-    std::printf("   %s\n", "<= 150 MB at 1,000,000");
-    std::printf("%-46s %5s %12.1f\n", "resident memory of the empty window, MB", "", emptyMb);
+    print("  one line / the lines, with repaint", "", longRatio, " %12.2f", "<= 2 at 1,000,000");
+    for (const Row* row :
+         {&longKey, &keyPress, &keyRepaint, &handler, &read, &count, &click, &compute}) {
+        print(row->name, std::to_string(row->runs).c_str(), row->ms, " %12.1f", row->target);
+    }
+    print("compute click / compute path alone", "", ratio, " %12.2f", "<= 1.2 at 1,000,000");
+    print(clear.name, std::to_string(clear.runs).c_str(), clear.ms, " %12.1f", clear.target);
+    print("resident memory holding the lines, MB", "", residentMb, " %12.1f",
+          "<= 150 MB at 1,000,000");
+    print("resident memory just before a compute click, MB", "", beforeComputeMb, " %12.1f", "");
+    print("peak resident memory in a compute click, MB", "", peakMb, " %12.1f", "(reported)");
+    print("resident memory after a compute click, MB", "", afterComputeMb, " %12.1f", "");
+    std::map<int, double> afterRatio;
+    for (const int lines : sizes) afterRatio[lines] = afterComputeMb[lines] / residentMb[lines];
+    print("  after a compute / holding the lines", "", afterRatio, " %12.2f",
+          "<= 1.5 at 10,000,000");
+    std::printf("%-50s %5s %12.1f\n", "resident memory of the empty window, MB", "", emptyMb);
     return 0;
 }

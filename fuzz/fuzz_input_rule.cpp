@@ -5,10 +5,12 @@
 // dropping a byte-order mark at the very start; a no-break space is a space.
 //
 // The product's side: InputTextFromUtf8, then GBK, then the count label's CountPieces at the
-// line break, and the script's argument made as the calculation makes it (one line break at
-// the very end left out, every other one turned into ","). For well-formed text, the window's
-// UTF-16 road (InputTextFromUtf16, GbkFromUtf16) must give the same GBK text; for any text,
-// the command line's road (ToLfLinesInPlace, GBK, lines at LF) the same script argument.
+// line break; the count the label takes from the input box's line index (CountPiecesOfLines
+// of the lines the editor finds in the box's UTF-8, ending at CR LF, a lone CR or a lone LF,
+// and the length of the last); and the script's argument made as the calculation makes it (one line
+// break at the very end left out, every other one turned into ","). For well-formed text, the
+// window's UTF-16 road (InputTextFromUtf16, GbkFromUtf16) must give the same GBK text; for any
+// text, the command line's road (ToLfLinesInPlace, GBK, lines at LF) the same script argument.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -129,6 +131,26 @@ std::string ScriptArgument(std::string input, std::string_view lineBreak) {
     return input;
 }
 
+// The editor's line index of a text: its lines end at CR LF, at a lone CR and at a lone LF;
+// there is always one line more than there are line ends, the last one possibly empty.
+struct LineIndex {
+    size_t lines = 1;
+    size_t lastLineBytes = 0;
+};
+
+LineIndex IndexLines(std::string_view text) {
+    LineIndex index;
+    size_t lineStart = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\r' && text[at] != '\n') continue;
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+        ++index.lines;
+        lineStart = at + 1;
+    }
+    index.lastLineBytes = text.size() - lineStart;
+    return index;
+}
+
 size_t Count(std::string_view text, char c) {
     size_t n = 0;
     for (const char b : text) n += b == c;
@@ -149,11 +171,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view utf8(reinterpret_cast<const char*>(data), size);
     const ReferenceText reference = ReadLines(utf8);
 
-    const std::string gbk = quorvel::codepage::GbkFromUtf8(quorvel::text::InputTextFromUtf8(utf8));
+    const std::string boxUtf8 = quorvel::text::InputTextFromUtf8(utf8);
+    const std::string gbk = quorvel::codepage::GbkFromUtf8(boxUtf8);
     if (quorvel::text::CountPieces(gbk, "\r\n") != reference.lines.size()) {
         std::fprintf(stderr, "  count label %zu, lines %zu\n",
                      quorvel::text::CountPieces(gbk, "\r\n"), reference.lines.size());
         Report(utf8, reference, gbk, "the count label does not count the lines of the text");
+    }
+    const LineIndex index = IndexLines(boxUtf8);
+    const size_t indexed = quorvel::text::CountPiecesOfLines(index.lines, index.lastLineBytes);
+    if (indexed != reference.lines.size()) {
+        std::fprintf(stderr, "  count from the line index %zu (lines %zu, last %zu), lines %zu\n",
+                     indexed, index.lines, index.lastLineBytes, reference.lines.size());
+        Report(utf8, reference, gbk, "the line index gives the count label another count");
     }
     if (reference.wellFormed) {
         const std::string gbkFromUtf16 =

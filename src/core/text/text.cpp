@@ -39,6 +39,11 @@ size_t CountPieces(std::string_view text, std::string_view delimiter) {
     return count;
 }
 
+size_t CountPiecesOfLines(size_t lines, size_t lastLineBytes) {
+    if (lines == 0) return 0;
+    return lastLineBytes == 0 ? lines - 1 : lines;
+}
+
 bool IsCharacterStart(std::string_view text, size_t position) {
     // A byte that is not a lead byte always ends a character, as a single byte or as a
     // trail byte; from the last one before `position`, the lead bytes pair up as whole

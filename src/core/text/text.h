@@ -24,6 +24,13 @@ TextArray SplitText(std::string_view text, std::string_view delimiter);
 // them: a count of a million lines needs no million strings.
 size_t CountPieces(std::string_view text, std::string_view delimiter);
 
+// How many pieces CountPieces gives at CR LF for a text that an editor holds as `lines`
+// lines (at least one: the empty text is one empty line) separated by CR LF, the last of
+// them `lastLineBytes` long. Every line break ends a piece, and the last line is a piece
+// only if it is not empty; so the count of a text of any size comes from its line index
+// alone. 0 lines (no index) give 0.
+size_t CountPiecesOfLines(size_t lines, size_t lastLineBytes);
+
 // Whether a character begins at byte `position` of `text`: a lead byte (0x81 to 0xFE)
 // starts a two-byte character, so the byte after it is never a character start; 0x80, the
 // euro sign, and 0xFF are characters of one byte.

@@ -1,19 +1,33 @@
 #include "desktop/ui/handlers.h"
 
+#include <cstddef>
+#include <utility>
+
 #include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/script/calculation.h"
 #include "core/text/text.h"
 #include "desktop/platform/process/process.h"
+#include "desktop/platform/window/wait_cursor.h"
 #include "desktop/ui/control_ids.h"
 
 namespace quorvel::ui {
 
+namespace {
+
+// From about this size of input a calculation keeps the window from answering long enough
+// to be noticed (some 50 ms on the machine of the benchmarks): the pointer shows the wait
+// cursor meanwhile. Below it, the cursor would only flicker.
+constexpr std::size_t kWaitCursorFromBytes = 4 * 1024 * 1024;
+
+}  // namespace
+
 void OnInputChanged(window::Window& window) {
     static const text::Text kPrefix = codepage::GbkFromUtf8(messages::kCountPrefix);
     static const text::Text kSuffix = codepage::GbkFromUtf8(messages::kCountSuffix);
-    const text::Text input = window.ReadText(id::kInputBox);
-    const size_t count = text::CountPieces(input, "\r\n");
+    // The count of the pieces of the box's text at CR LF, from the box's line index: a
+    // keystroke at ten million lines costs what it costs at ten.
+    const size_t count = window.CountLines(id::kInputBox);
     window.WriteText(id::kCountLabel,
                      kPrefix + text::IntToText(static_cast<long long>(count)) + kSuffix);
 }
@@ -33,7 +47,12 @@ void OnKeypadClicked() {
 }
 
 void OnComputeClicked(window::Window& window, script::ScriptHost& host) {
-    const script::Calculation calculation = script::Calculate(window.ReadText(id::kInputBox), host);
+    const script::Calculation calculation = [&] {
+        text::Text input = window.ReadText(id::kInputBox);
+        // Gone before any message box below opens: it waits for the user, not for the work.
+        const window::WaitCursor waiting(input.size() >= kWaitCursorFromBytes);
+        return script::Calculate(std::move(input), host);
+    }();
     switch (calculation.status) {
         case script::CalculationStatus::EmptyInput:
             window::ShowMessage(script::EmptyInputMessage());

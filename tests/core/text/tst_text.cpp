@@ -19,6 +19,7 @@
 
 using quorvel::text::BatchReplace;
 using quorvel::text::CountPieces;
+using quorvel::text::CountPiecesOfLines;
 using quorvel::text::IntToText;
 using quorvel::text::IsCharacterStart;
 using quorvel::text::ReplaceInPlace;
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void splitText();
     void countPieces_data();
     void countPieces();
+    void countPiecesOfLines_data();
+    void countPiecesOfLines();
     void isCharacterStart_data();
     void isCharacterStart();
     void intToText_data();
@@ -162,6 +165,43 @@ void TextTest::countPieces() {
     QCOMPARE(CountPieces(View(text), View(delimiter)), static_cast<size_t>(pieces.size()));
     QCOMPARE(CountPieces(View(text), View(delimiter)),
              SplitText(View(text), View(delimiter)).size());
+}
+
+// The count from an editor's line index: the text's lines (at CR LF; a text always has one,
+// the last may be empty) and the length of the last give what CountPieces gives at CR LF.
+void TextTest::countPiecesOfLines_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("pieces");  // SplitText's, as the count label counts
+
+    QTest::newRow("empty text") << QByteArray() << 0;
+    QTest::newRow("one line") << QByteArray("12") << 1;
+    QTest::newRow("two lines") << QByteArray("12\r\n13") << 2;
+    QTest::newRow("empty line between") << QByteArray("12\r\n\r\n13") << 3;
+    QTest::newRow("final line break adds nothing") << QByteArray("12\r\n") << 1;
+    QTest::newRow("two final line breaks") << QByteArray("12\r\n\r\n") << 2;
+    QTest::newRow("one bare line break") << QByteArray("\r\n") << 1;
+    QTest::newRow("two bare line breaks") << QByteArray("\r\n\r\n") << 2;
+    QTest::newRow("spaces only") << QByteArray("   ") << 1;
+    QTest::newRow("double-byte last line") << QByteArray("1\r\n\xD6\xD0") << 2;
+    QTest::newRow("ASCII-valued second byte at the end") << QByteArray("1\r\n\x81|") << 2;
+}
+
+void TextTest::countPiecesOfLines() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, pieces);
+
+    // The line index as an editor keeps it: a line more than there are line breaks.
+    const std::string_view bytes = View(text);
+    size_t lines = 1;
+    for (size_t at = bytes.find("\r\n"); at != std::string_view::npos;
+         at = bytes.find("\r\n", at + 2)) {
+        ++lines;
+    }
+    const size_t lastBreak = bytes.rfind("\r\n");
+    const size_t lastLineBytes =
+        lastBreak == std::string_view::npos ? bytes.size() : bytes.size() - lastBreak - 2;
+    QCOMPARE(CountPiecesOfLines(lines, lastLineBytes), static_cast<size_t>(pieces));
+    QCOMPARE(CountPiecesOfLines(lines, lastLineBytes), CountPieces(bytes, "\r\n"));
 }
 
 void TextTest::isCharacterStart_data() {

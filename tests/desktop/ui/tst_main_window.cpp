@@ -37,6 +37,31 @@
 using namespace quorvel;
 namespace id = ui::id;
 
+namespace {
+
+// The real engine, which notes the cursor the program shows while its calculation runs and
+// can be told to fail the calculation as the engine does.
+class CursorWatchingEngine final : public scriptcontrol::ScriptControl {
+public:
+    automation::HResult Invoke(automation::DispId id, automation::InvokeKind kind,
+                               const std::vector<automation::Variant>& arguments,
+                               automation::Variant& result) override {
+        const bool calculation = !arguments.empty() &&
+                                 arguments.front() == automation::Variant::FromString(u"calculate");
+        if (!calculation) return ScriptControl::Invoke(id, kind, arguments, result);
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursorWhileCalculating = cursor ? cursor->shape() : -1;
+        if (automation::Succeeded(failure))
+            return ScriptControl::Invoke(id, kind, arguments, result);
+        return failure;
+    }
+
+    int cursorWhileCalculating = -2;  // -1: none over the program's own; -2: no calculation
+    automation::HResult failure = automation::hr::S_OK;
+};
+
+}  // namespace
+
 class TestMainWindow : public QObject {
     Q_OBJECT
 
@@ -54,6 +79,8 @@ private Q_SLOTS:
     void emptyInputIsRefusedWithAMessage();
     void whatCannotFitInMemoryIsRefusedWithAMessage();
     void secondComputationOverwritesTheFirst();
+    void waitCursorOnlyWhileALongCalculationRuns_data();
+    void waitCursorOnlyWhileALongCalculationRuns();
     void countLabel_data();
     void countLabel();
     void pasteCountsThePastedLines();
@@ -313,6 +340,52 @@ void TestMainWindow::secondComputationOverwritesTheFirst() {
     Type("5\n5");
     Click(id::kComputeButton);
     QCOMPARE(ReadOuts(), (QStringList{"2", "5", "0", "0"}));
+}
+
+void TestMainWindow::waitCursorOnlyWhileALongCalculationRuns_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<automation::HResult>("failure");  // of the engine's calculation
+    QTest::addColumn<int>("cursorWhileCalculating");   // -1: the program sets none
+    QTest::addColumn<QString>("count");                // the count read-out afterwards
+
+    const automation::HResult none = automation::hr::S_OK;
+    // A short calculation ends before anyone could see a cursor change.
+    QTest::newRow("three lines") << 3 << none << -1 << "3";
+    // Half a million lines are more than four megabytes.
+    QTest::newRow("half a million lines") << 500000 << none << int(Qt::WaitCursor) << "500000";
+    QTest::newRow("half a million lines, the script fails")
+        << 500000 << automation::hr::DISP_E_EXCEPTION << int(Qt::WaitCursor) << "";
+    QTest::newRow("half a million lines, the time limit ends it")
+        << 500000 << automation::hr::WIN32_TIMEOUT << int(Qt::WaitCursor) << "";
+}
+
+void TestMainWindow::waitCursorOnlyWhileALongCalculationRuns() {
+    QFETCH(int, lines);
+    QFETCH(automation::HResult, failure);
+    QFETCH(int, cursorWhileCalculating);
+    QFETCH(QString, count);
+
+    std::shared_ptr<CursorWatchingEngine> engine;
+    automation::ObjectRegistry registry;
+    registry.Register(std::string(scriptcontrol::kScriptControlProgId), [&engine] {
+        engine = std::make_shared<CursorWatchingEngine>();
+        return engine;
+    });
+    main_.reset();
+    script::ScriptHost host(registry);
+    QVERIFY(host.ExecuteStatement(script::CalcScript()));
+    main_ = ui::MainWindow::Show(host, {});
+    QVERIFY(main_ && main_->window());
+    engine->failure = failure;
+
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "1234567\r\n";
+    main_->window()->WriteText(id::kInputBox, text);
+    Click(id::kComputeButton);
+    QCOMPARE(engine->cursorWhileCalculating, cursorWhileCalculating);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);  // the program's cursor is back
+    QCOMPARE(Text(id::kCountBox), count);
+    main_.reset();  // before the host it uses
 }
 
 void TestMainWindow::countLabel_data() {

@@ -4,6 +4,10 @@
 #include <mutex>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "core/platform/scriptcontrol/engine_start.h"
 
 // The execution time limit of a context group is exported by JavaScriptCore but declared
@@ -15,6 +19,14 @@ JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, doub
                                                    JSShouldTerminateCallback callback,
                                                    void* userData);
 JS_EXPORT void JSContextGroupClearExecutionTimeLimit(JSContextGroupRef group);
+// A full collection that has swept the heap when it returns (JSContextRefPrivate.h); the
+// public JSGarbageCollect only hints that one may be due.
+JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
+}
+// Hands the free pages of the engine's own allocator back to the system at once, instead of
+// when its scavenger next runs (WTF's FastMalloc.h).
+namespace WTF {
+void releaseFastMallocFreeMemory();
 }
 
 namespace quorvel::scriptcontrol {
@@ -87,6 +99,19 @@ JSValueRef ToEngineValue(JSContextRef context, const Variant& value) {
     return JSValueMakeUndefined(context);
 }
 
+// A calculation leaves garbage many times the size of its argument (a string for every
+// value, an array of them), which the engine would otherwise keep in its heap for the next
+// call: at ten million lines, most of a gigabyte. So after every call, however it ended,
+// the garbage is collected and the freed pages go back to the system, from the engine's
+// allocator and from glibc's (which held our copies of the argument).
+void ReleaseMemory(JSContextRef context) {
+    JSSynchronousGarbageCollectForDebugging(context);
+    WTF::releaseFastMallocFreeMemory();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 bool TerminateScript(JSContextRef, void* timedOut) {
     *static_cast<bool*>(timedOut) = true;
     return true;
@@ -134,6 +159,16 @@ Outcome JsEngine::Evaluate(std::u16string_view code, Variant& result) {
 
 Outcome JsEngine::Call(std::u16string_view name, const Variant* arguments, size_t argumentCount,
                        Variant& result) {
+    // The collection runs once the call's own frame is gone (it is never inlined here): the
+    // collector takes any word on the stack that looks like a reference for one, and a word
+    // of that frame kept the whole argument, megabytes, alive until the next call.
+    const Outcome outcome = CallFunction(name, arguments, argumentCount, result);
+    ReleaseMemory(context_.get());
+    return outcome;
+}
+
+[[gnu::noinline]] Outcome JsEngine::CallFunction(std::u16string_view name, const Variant* arguments,
+                                                 size_t argumentCount, Variant& result) {
     JSContextRef context = context_.get();
     JSValueRef exception = nullptr;
     const JsString functionName(name);

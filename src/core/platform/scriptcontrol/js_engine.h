@@ -47,6 +47,8 @@ private:
         void operator()(OpaqueJSContext* context) const { JSGlobalContextRelease(context); }
     };
 
+    Outcome CallFunction(std::u16string_view name, const automation::Variant* arguments,
+                         size_t argumentCount, automation::Variant& result);
     Outcome Finish(JSValueRef value, JSValueRef exception, automation::Variant& result);
 
     std::unique_ptr<const OpaqueJSContextGroup, GroupReleaser> group_;

@@ -37,6 +37,7 @@
 #include <mutex>
 #include <new>
 
+#include "core/text/text.h"
 #include "desktop/platform/window/app_icon.h"
 #include "desktop/platform/window/controls.h"
 #include "desktop/platform/window/input_box.h"
@@ -187,6 +188,14 @@ Text Form::ReadText(ControlId id) const {
             return TextFromQString(static_cast<const QLineEdit*>(entry->widget)->text());
     }
     Q_UNREACHABLE();
+}
+
+std::size_t Form::CountLines(ControlId id) const {
+    const Entry* entry = Find(id);
+    if (entry && entry->kind == ControlKind::InputBox) {
+        return static_cast<const InputBox*>(entry->widget)->CountLines();
+    }
+    return quorvel::text::CountPieces(ReadText(id), "\r\n");
 }
 
 void Form::WriteText(ControlId id, const Text& text) {

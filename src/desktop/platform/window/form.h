@@ -32,6 +32,7 @@ public:
 
     QWidget* Control(ControlId id) const;
     Text ReadText(ControlId id) const;
+    std::size_t CountLines(ControlId id) const;
     void WriteText(ControlId id, const Text& text);
 
     // Shows the window where it was placed, activates it and focuses the first control

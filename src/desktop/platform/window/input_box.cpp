@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/text/outside_text.h"
+#include "core/text/text.h"
 #include "desktop/platform/window/qt_text.h"
 
 namespace quorvel::window {
@@ -99,6 +100,13 @@ QString InputBox::PlainText() const {
     QString text = detail::QStringFromUtf8(Bytes(0, Send(SCI_GETLENGTH)));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return text;
+}
+
+std::size_t InputBox::CountLines() const {
+    const long lines = Send(SCI_GETLINECOUNT);
+    const long lastLineBytes = Send(SCI_LINELENGTH, lines - 1);
+    return quorvel::text::CountPiecesOfLines(static_cast<std::size_t>(lines),
+                                             static_cast<std::size_t>(lastLineBytes));
 }
 
 int InputBox::LineCount() const { return static_cast<int>(Send(SCI_GETLINECOUNT)); }

@@ -26,6 +26,7 @@
 #include <QInputMethodEvent>
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -48,6 +49,10 @@ public:
 
     // The whole text as the program reads it: GBK, every line break CR LF.
     Text ReadText() const;
+    // How many pieces ReadText() gives at CR LF, from QScintilla's index of the lines, at the
+    // same small cost for any size of text: the box holds no line break but CR LF, so its
+    // lines are the pieces, less an empty last line.
+    std::size_t CountLines() const;
     // Replaces the whole text as a program does: raises no TextEdited, clears the undo
     // history and puts the caret at the start.
     void WriteText(const Text& text);

@@ -9,6 +9,9 @@
 //  3. An event without a bound handler is ignored.
 //  4. Reading an edit box gives a new Text (GBK bytes) with its whole content; in a
 //     multi-line box every line break is CR LF. A line that is only wrapped adds nothing.
+//     Counting its lines gives what SplitText of that Text at CR LF would count, without
+//     the Text: the input box takes it from its line index, at a cost that does not grow
+//     with its text.
 //  5. Writing an edit box replaces its whole content, then raises its TextChanged event
 //     exactly once, also when the text is unchanged. A change by the user raises it once
 //     per change, after the change is in place. Qt's own signals from a write are dropped.
@@ -21,6 +24,7 @@
 // screen. Texts cross into Qt here and nowhere else: Texts are GBK, Qt is UTF-16.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +84,9 @@ public:
 
     // Edit boxes: rule 4. Labels and buttons: their caption, converted the same way.
     virtual Text ReadText(ControlId control) const = 0;
+    // Rule 4: the number of pieces of ReadText(control) at CR LF, read from the input box's
+    // line index; other controls are read and counted.
+    virtual std::size_t CountLines(ControlId control) const = 0;
     // Edit boxes: rule 5. Labels: rule 6.
     virtual void WriteText(ControlId control, const Text& text) = 0;
     // Closes the window as its close button does; the window is then destroyed.

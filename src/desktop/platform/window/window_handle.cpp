@@ -44,6 +44,10 @@ public:
         return form_ ? form_->ReadText(control) : Text();
     }
 
+    std::size_t CountLines(ControlId control) const override {
+        return form_ ? form_->CountLines(control) : 0;
+    }
+
     void WriteText(ControlId control, const Text& text) override {
         if (form_) form_->WriteText(control, text);
     }

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void languageAcceptsOnlyJScript();
     void resetDiscardsCode();
     void timeoutInterruptsEndlessLoop();
+    void garbageCollectedAfterEveryCall_data();
+    void garbageCollectedAfterEveryCall();
     void userDataIsNeverCode();
     void createdThroughTheRegistry();
 };
@@ -236,6 +238,51 @@ void TestScriptControl::timeoutInterruptsEndlessLoop() {
                  hr::WIN32_TIMEOUT);
         QVERIFY(clock.elapsed() >= kTimeoutMs * 9 / 10);
     }
+}
+
+void TestScriptControl::garbageCollectedAfterEveryCall_data() {
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<automation::HResult>("expected");
+
+    QTest::newRow("call that returns") << "leaveGarbage" << hr::S_OK;
+    QTest::newRow("call that throws") << "leaveGarbageAndThrow" << hr::DISP_E_EXCEPTION;
+    QTest::newRow("call that runs out of time") << "leaveGarbageAndSpin" << hr::WIN32_TIMEOUT;
+}
+
+void TestScriptControl::garbageCollectedAfterEveryCall() {
+    QFETCH(QString, procedure);
+    QFETCH(automation::HResult, expected);
+
+    // A call leaves objects that only weak references reach. Far too few to make the engine
+    // collect on its own, they are gone by the next call only if the call's end collected
+    // them. A few may be kept by a stale word on the stack, which the engine reads as a
+    // reference; all of them stay without a collection.
+    constexpr int kObjects = 1000;
+    scriptcontrol::ScriptControl control;
+    QCOMPARE(Invoke(control, u"Timeout", InvokeKind::PropertyPut, {Variant::FromInt32(300)}).result,
+             hr::S_OK);
+    QCOMPARE(Invoke(control, u"ExecuteStatement", InvokeKind::Method,
+                    {S(u"var refs = [];"
+                       "function leaveGarbage(n) {"
+                       "  for (var i = 0; i < n; i++) refs.push(new WeakRef({ value: i }));"
+                       "  return refs.length; }"
+                       "function leaveGarbageAndThrow(n) { leaveGarbage(n); throw new Error('x'); }"
+                       "function leaveGarbageAndSpin(n) { leaveGarbage(n); for (;;) {} }"
+                       "function survivors() {"
+                       "  return refs.filter(function (r) { return r.deref() !== undefined; })"
+                       "      .length; }")})
+                 .result,
+             hr::S_OK);
+
+    const Call call = Invoke(control, u"Run", InvokeKind::Method,
+                             {S(procedure.toStdU16String().c_str()), Variant::FromInt32(kObjects)});
+    QCOMPARE(call.result, expected);
+    const Call survivors = Invoke(control, u"Run", InvokeKind::Method, {S(u"survivors")});
+    QCOMPARE(survivors.result, hr::S_OK);
+    QVERIFY2(survivors.value.number() < kObjects / 100,
+             qPrintable(QString("%1 of %2 objects outlived the call")
+                            .arg(survivors.value.number())
+                            .arg(kObjects)));
 }
 
 void TestScriptControl::userDataIsNeverCode() {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/platform/codepage/codepage.h"
+#include "core/text/text.h"
 #include "desktop/platform/window/application.h"
 #include "desktop/platform/window/input_box.h"
 #include "desktop/platform/window/qt_text.h"
@@ -109,7 +110,8 @@ QByteArray Bytes(const Text& text) { return QByteArray::fromStdString(text); }
 struct Recorder {
     Window* window = nullptr;
     std::vector<std::string> log;
-    std::vector<Text> inputSeen;  // the input box as read inside each of its TextChanged
+    std::vector<Text> inputSeen;            // the input box as read inside each of its TextChanged
+    std::vector<std::size_t> inputCounted;  // and its lines as counted there
     bool visibleDuringCreated = true;
     std::function<void()> onCreated;
     std::function<void()> onClear;
@@ -127,6 +129,7 @@ std::vector<Binding> Bindings(Recorder* r) {
          [r] {
              r->log.push_back("changed:input");
              r->inputSeen.push_back(r->window->ReadText(kInput));
+             r->inputCounted.push_back(r->window->CountLines(kInput));
          }},
         {kReadOutA, Event::TextChanged, [r] { r->log.push_back("changed:readoutA"); }},
         {kCompute, Event::Clicked, [r] { r->log.push_back("clicked:compute"); }},
@@ -759,6 +762,102 @@ private Q_SLOTS:
         Press(key, modifiers);
         Press(Qt::Key_5);
         QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray("4\r\n5"));
+    }
+
+    // The count of lines comes from the box's line index, not from its text: at every change,
+    // however it came, it must be what splitting the text read at that moment gives.
+    void lineCountIsTheCountOfTheTextRead_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");  // to type: "\n" is Return, "\b" Backspace
+        QTest::addColumn<int>("count");
+        QTest::newRow("written: nothing") << "write"
+                                          << "" << 0;
+        QTest::newRow("written: one line") << "write"
+                                           << "12" << 1;
+        QTest::newRow("written: final line break adds nothing") << "write"
+                                                                << "12\r\n"
+                                                                << 1;
+        QTest::newRow("written: empty line between") << "write"
+                                                     << "12\r\n\r\n13" << 3;
+        QTest::newRow("written: one bare line break") << "write"
+                                                      << "\r\n"
+                                                      << 1;
+        QTest::newRow("written: two bare line breaks") << "write"
+                                                       << "\r\n\r\n"
+                                                       << 2;
+        QTest::newRow("written: lone LF and lone CR") << "write"
+                                                      << "1\n2\r3\r" << 3;
+        QTest::newRow("written: Chinese last line") << "write" << QStringLiteral("1\r\n数") << 2;
+        QTest::newRow("written: wrapped on screen") << "write" << QString(200, u'7') << 1;
+        QTest::newRow("pasted: LF lines") << "paste"
+                                          << "1\n2\n3\n"
+                                          << 3;
+        QTest::newRow("pasted: lone CR lines") << "paste"
+                                               << "1\r2\r\r" << 3;
+        QTest::newRow("pasted: separators") << "paste" << QStringLiteral("1\u20282\u2029") << 2;
+        QTest::newRow("pasted: byte-order mark and a line break")
+            << "paste" << QStringLiteral("\uFEFF\n") << 1;
+        QTest::newRow("pasted, then undone") << "paste and undo"
+                                             << "1\n2\n"
+                                             << 1;
+        QTest::newRow("typed: two Returns") << "type"
+                                            << "12\n\n"
+                                            << 2;
+        QTest::newRow("typed: one Return") << "type"
+                                           << "\n"
+                                           << 1;
+        QTest::newRow("typed: Backspace takes the line break") << "type"
+                                                               << "12\n\n\b\b" << 1;
+        QTest::newRow("typed: Backspace empties the box") << "type"
+                                                          << "1\b" << 0;
+        QTest::newRow("committed by an input method") << "commit"
+                                                      << "\n2\r3\n"
+                                                      << 3;
+        QTest::newRow("set through accessibility") << "accessible"
+                                                   << "3\n4\n5\n"
+                                                   << 3;
+    }
+
+    void lineCountIsTheCountOfTheTextRead() {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        if (how == "paste and undo") window_->WriteText(kInput, "9");
+        rec_->inputSeen.clear();
+        rec_->inputCounted.clear();
+        if (how == "write") {
+            window_->WriteText(kInput, Gbk(text.toUtf8().constData()));
+        } else if (how.startsWith("paste")) {
+            QApplication::clipboard()->setText(text);
+            Press(Qt::Key_V, Qt::ControlModifier);
+            if (how == "paste and undo") Press(Qt::Key_Z, Qt::ControlModifier);
+        } else if (how == "type") {
+            for (const QChar c : text) {
+                if (c == u'\n') {
+                    Press(Qt::Key_Return);
+                } else if (c == u'\b') {
+                    Press(Qt::Key_Backspace);
+                } else {
+                    QTest::keyClicks(Input(), QString(c));
+                }
+            }
+        } else if (how == "commit") {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QCoreApplication::sendEvent(Input(), &commit);
+        } else {
+            QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Input());
+            QVERIFY(box && box->editableTextInterface());
+            box->editableTextInterface()->replaceText(0, 0, text);
+        }
+        QVERIFY(!rec_->inputSeen.empty());
+        QCOMPARE(rec_->inputCounted.size(), rec_->inputSeen.size());
+        for (std::size_t i = 0; i < rec_->inputSeen.size(); ++i) {
+            QCOMPARE(rec_->inputCounted[i], quorvel::text::CountPieces(rec_->inputSeen[i], "\r\n"));
+        }
+        QCOMPARE(window_->CountLines(kInput), static_cast<std::size_t>(count));
     }
 
     void userTextOutsideGbkReadsAsQuestionMark() {
