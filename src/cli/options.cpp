@@ -127,8 +127,8 @@ std::string_view HelpText() { return kHelp; }
 std::string VersionText() {
     return "quorvel-cv (Quorvel) " QUORVEL_VERSION
            "\n"
-           "Copyright (C) 2026 The Quorvel developers.\n"
-           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+           "Copyright (C) 2026 The Quorvel developers\n"
+           "License MIT: <https://opensource.org/licenses/MIT>\n"
            "This is free software: you are free to change and redistribute it.\n"
            "There is NO WARRANTY, to the extent permitted by law.\n";
 }
