@@ -5,6 +5,7 @@
 
 #include "core/platform/automation/apartment.h"
 #include "core/script/calculation.h"
+#include "desktop/app/display_loss.h"
 #include "desktop/app/display_start.h"
 #include "desktop/app/exit_routines.h"
 #include "desktop/platform/window/application.h"
@@ -18,14 +19,17 @@ std::unique_ptr<script::ScriptHost> g_scriptHost;
 namespace {
 
 // The UI framework of the UI thread and the program's one window, released by the exit
-// processing before OLE is uninitialised.
+// processing before OLE is uninitialised; while the framework lives, a display that goes
+// away ends the program in one line.
 std::unique_ptr<window::Application> g_uiFramework;
+std::unique_ptr<DisplayLossGuard> g_displayLossGuard;
 std::unique_ptr<ui::MainWindow> g_mainWindow;
 
 void RunExitProcessing() {
     RunExitRoutines();
     g_mainWindow.reset();
     g_uiFramework.reset();
+    g_displayLossGuard.reset();
     automation::OleUninitialize();
 }
 
@@ -37,6 +41,7 @@ int RunProgram(int& argc, char** argv, const automation::ObjectRegistry& registr
         const DisplayStartGuard guard;
         g_uiFramework = std::make_unique<window::Application>(argc, argv);
     }
+    g_displayLossGuard = std::make_unique<DisplayLossGuard>();
 
     g_scriptHost = std::make_unique<script::ScriptHost>(registry);
     AddExitRoutine(OnProgramExit);
@@ -45,6 +50,7 @@ int RunProgram(int& argc, char** argv, const automation::ObjectRegistry& registr
     if (!g_mainWindow || !g_mainWindow->window()) {
         std::fputs("quorvel: the main window could not be created\n", stderr);
         ClearExitRoutines();
+        g_displayLossGuard.reset();
         std::exit(-1);
     }
     if (!g_mainWindow->window()->IsOpen()) return 0;
