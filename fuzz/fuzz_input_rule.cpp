@@ -2,7 +2,7 @@
 // its way to the count label and to the calculation script: no line may be lost, merged or
 // changed on the way. The reference reads the original text a character at a time with a
 // standard UTF-8 decoder and cuts it into lines at LF, CR, CR LF, U+2028 and U+2029, after
-// dropping a byte-order mark at the very start; a no-break space is a space.
+// dropping a byte-order mark at the very start; a no-break space is a space, a NUL is '?'.
 //
 // The product's side: InputTextFromUtf8, then GBK, then the count label's CountPieces at the
 // line break; the count the label takes from the input box's line index (CountPiecesOfLines
@@ -113,7 +113,9 @@ ReferenceText ReadLines(std::string_view utf8) {
             lineOpen = false;
             continue;
         }
-        line += c.code == 0xA0 ? std::string_view(" ") : bytes;
+        line += c.code == 0xA0 ? std::string_view(" ")
+                : c.code == 0  ? std::string_view("?")
+                               : bytes;
         lineOpen = true;
     }
     if (lineOpen) text.lines.push_back(line);

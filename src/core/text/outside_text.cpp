@@ -81,7 +81,11 @@ std::basic_string<Unit> InputText(std::basic_string_view<Unit> in,
             if (unit == Unit('\r') && i + 1 < in.size() && in[i + 1] == Unit('\n')) ++i;
             continue;
         }
-        // Every special character starts with a unit of 0x80 or more; ASCII goes straight on.
+        if (unit == Unit('\0') && rule == Rule::Whole) {
+            *o++ = Unit('?');
+            continue;
+        }
+        // Every other special character starts with a unit of 0x80 or more.
         const Special special = IsAscii(unit) ? Special{} : SpecialAt(in, i);
         if (special.isLineBreak) {
             *o++ = Unit('\r');
@@ -117,13 +121,17 @@ void ToLfLinesInPlace(std::string& utf8) {
         utf8.erase(0, kUtf8ByteOrderMark.size());
     const std::string_view in = utf8;
     // Text of ASCII lines ending in LF, the usual file, needs no change at all.
-    const std::size_t first = ascii::FindByteOrNonAscii(in.data(), 0, in.size(), '\r', '\r');
+    const std::size_t first = ascii::FindByteOrNonAscii(in.data(), 0, in.size(), '\r', '\0');
     char* o = utf8.data() + first;
     for (std::size_t i = first; i < in.size(); ++i) {
         const char unit = in[i];
         if (unit == '\r') {
             *o++ = '\n';
             if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
+            continue;
+        }
+        if (unit == '\0') {
+            *o++ = '?';
             continue;
         }
         const Special special = IsAscii(unit) ? Special{} : SpecialAt(in, i);

@@ -3,8 +3,14 @@
 //
 // Every line break becomes CR LF, the box's only line break: LF (how Linux programs end
 // lines), a lone CR, CR LF, and the Unicode line and paragraph separators U+2028 and
-// U+2029. A byte-order mark at the very start is dropped, and a no-break space (U+00A0)
-// becomes a space. Nothing else changes: bytes that are not valid UTF-8 pass through.
+// U+2029. A byte-order mark at the very start is dropped, a no-break space (U+00A0)
+// becomes a space, and a NUL becomes '?'. Nothing else changes: bytes that are not valid
+// UTF-8 pass through.
+//
+// A NUL is a character the program's texts cannot hold (they end at the first one), and the
+// input box's editor cuts a paste at it: '?' is what a text shows for a character it cannot
+// hold, and the calculation reads it as it reads a NUL, as no part of a number and no space.
+// Both are one unit in every encoding, so the rule never grows the text for it.
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/engine_start.h"
 #include "core/script/calculation.h"
+#include "desktop/app/display_loss.h"
 #include "desktop/app/display_start.h"
 #include "desktop/app/exit_routines.h"
 #include "desktop/platform/window/application.h"
@@ -20,14 +21,17 @@ std::unique_ptr<script::ScriptHost> g_scriptHost;
 namespace {
 
 // The UI framework of the UI thread and the program's one window, released by the exit
-// processing before OLE is uninitialised.
+// processing before OLE is uninitialised; while the framework lives, a display that goes
+// away ends the program in one line.
 std::unique_ptr<window::Application> g_uiFramework;
+std::unique_ptr<DisplayLossGuard> g_displayLossGuard;
 std::unique_ptr<ui::MainWindow> g_mainWindow;
 
 void RunExitProcessing() {
     RunExitRoutines();
     g_mainWindow.reset();
     g_uiFramework.reset();
+    g_displayLossGuard.reset();
     automation::OleUninitialize();
 }
 
@@ -39,6 +43,7 @@ int RunProgram(int& argc, char** argv, const automation::ObjectRegistry& registr
         const DisplayStartGuard guard;
         g_uiFramework = std::make_unique<window::Application>(argc, argv);
     }
+    g_displayLossGuard = std::make_unique<DisplayLossGuard>();
 
     // An engine that cannot start ends the process with a signal: say why before it tries.
     if (!scriptcontrol::EngineCanStart()) {
@@ -54,6 +59,7 @@ int RunProgram(int& argc, char** argv, const automation::ObjectRegistry& registr
     if (!g_mainWindow || !g_mainWindow->window()) {
         std::fputs("quorvel: the main window could not be created\n", stderr);
         ClearExitRoutines();
+        g_displayLossGuard.reset();
         std::exit(-1);
     }
     if (!g_mainWindow->window()->IsOpen()) return 0;

@@ -48,6 +48,14 @@ void OutsideTextTest::inputText_data() {
         << QString::fromUtf16(u"\u00A012\n3\u00A0") << " 12\r\n3 ";
     QTest::newRow("Chinese and the euro sign untouched")
         << QString::fromUtf16(u"5€\n数据\n") << QString::fromUtf16(u"5€\r\n数据\r\n");
+    // A NUL would end the text: it reads as '?', the character a text shows for one it
+    // cannot hold, and every line after it stays.
+    QTest::newRow("NUL inside a line") << QString("30") + QChar(0) + " 40\n50"
+                                       << "30? 40\r\n50";
+    QTest::newRow("NUL lines and NULs at the end")
+        << QString(QChar(0)) + "\n1\r" + QChar(0) + QChar(0) << "?\r\n1\r\n??";
+    QTest::newRow("NUL before a byte-order mark keeps the mark")
+        << QString(QChar(0)) + QChar(0xFEFF) + "5" << QString::fromUtf16(u"?\uFEFF5");
     QTest::newRow("characters near the special ones untouched")
         << QString::fromUtf16(u"\u00A1\u2027\u202A\u00C2")
         << QString::fromUtf16(u"\u00A1\u2027\u202A\u00C2");

@@ -21,12 +21,15 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QtTest>
+#include <random>
 
 #include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/memory/memory_room.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/calculation.h"
+#include "core/text/batch_replace.h"
+#include "core/text/outside_text.h"
 #include "desktop/platform/window/input_box.h"
 #include "desktop/platform/window/qt_translation.h"
 #include "desktop/ui/main_window.h"
@@ -86,6 +89,8 @@ private Q_SLOTS:
     void pasteCountsThePastedLines();
     void windowAndCommandLineGiveTheSameFields_data();
     void windowAndCommandLineGiveTheSameFields();
+    void generatedPastesReadAsTheCommandLineReadsThem_data();
+    void generatedPastesReadAsTheCommandLineReadsThem();
     void screenReaderReadsAndSetsTheInput();
     void readOutsStayTheProgramsThroughAccessibility();
     void clearEmptiesEverything();
@@ -424,6 +429,16 @@ void TestMainWindow::pasteCountsThePastedLines() {
     QCOMPARE(ReadOuts(), (QStringList{"4", "2.5", "1.291", "0.5163977794943222"}));
 }
 
+namespace {
+
+// The bytes of a string literal, NULs included.
+template <std::size_t N>
+QByteArray Bytes(const char (&literal)[N]) {
+    return QByteArray(literal, static_cast<qsizetype>(N - 1));
+}
+
+}  // namespace
+
 void TestMainWindow::windowAndCommandLineGiveTheSameFields_data() {
     QTest::addColumn<QByteArray>("utf8");  // what is pasted, and what quorvel-cv reads
 
@@ -448,6 +463,11 @@ void TestMainWindow::windowAndCommandLineGiveTheSameFields_data() {
     QTest::newRow("read as far as a number") << QByteArray("4abc\n1,5\n0x10\n");
     QTest::newRow("spaces") << QByteArray(" 1 \n 2\n3 4\n");
     QTest::newRow("one value") << QByteArray("42");
+    // A NUL is no end of the text: every line after it still counts, on both roads.
+    QTest::newRow("NUL inside a line") << Bytes("10\n20\n30\0 40\n50\n");
+    QTest::newRow("NUL alone on a line") << Bytes("10\n20\n\0\n30\n40\n");
+    QTest::newRow("NUL first, then the first space") << Bytes("\0 7\n8\n");
+    QTest::newRow("NULs after the last line") << Bytes("1\n2\n\0\0");
 }
 
 void TestMainWindow::windowAndCommandLineGiveTheSameFields() {
@@ -468,6 +488,118 @@ void TestMainWindow::windowAndCommandLineGiveTheSameFields() {
     const QStringList commandLine =
         QString::fromUtf8(cv.readAllStandardOutput()).trimmed().split('\t');
     QCOMPARE(window, commandLine);
+}
+
+namespace {
+
+// Bytes as a reader of a test's log can tell them apart.
+QByteArray Escaped(const QByteArray& bytes) {
+    QByteArray out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += b >= 0x20 && b < 0x7F && b != '\\'
+                   ? QByteArray(1, c)
+                   : "\\x" + QByteArray::number(b + 0x100, 16).mid(1);
+    }
+    return out;
+}
+
+// What decides the calculation in a text: a run of '?' reads as one '?' does (never as part
+// of a number, never as a space). A byte sequence that is not UTF-8 becomes '?' on both
+// roads, but not always as many: the clipboard's decoder and the code page count the bytes
+// of a broken sequence differently.
+text::Text WithQuestionMarkRunsAsOne(const text::Text& text) {
+    text::Text out;
+    for (const char c : text) {
+        if (c == '?' && !out.empty() && out.back() == '?') continue;
+        out += c;
+    }
+    return out;
+}
+
+// Texts built from `pieces`, each of 0 to `maxPieces` pieces, the same ones on every run.
+QList<QByteArray> GeneratedTexts(const QList<QByteArray>& pieces, int count, int maxPieces,
+                                 std::mt19937::result_type seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> length(0, maxPieces);
+    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
+    QList<QByteArray> texts;
+    for (int i = 0; i < count; ++i) {
+        QByteArray text;
+        for (int n = length(random); n > 0; --n) text += pieces[piece(random)];
+        texts.append(text);
+    }
+    return texts;
+}
+
+QList<QByteArray> EveryByte() {
+    QList<QByteArray> bytes;
+    for (int b = 0; b < 256; ++b) bytes.append(QByteArray(1, static_cast<char>(b)));
+    return bytes;
+}
+
+}  // namespace
+
+void TestMainWindow::generatedPastesReadAsTheCommandLineReadsThem_data() {
+    QTest::addColumn<QList<QByteArray>>("texts");
+
+    // Numbers and everything the rule for text from outside knows, beside what breaks
+    // UTF-8: cut-off sequences, a surrogate, an overlong NUL, a code point beyond Unicode.
+    const QList<QByteArray> pieces =
+        Bytes(
+            "1|23|4.5|-7|1e3|.5|Infinity|abc| |\t|,|\n|\r|\r\n|\0|"
+            "\xC2\xA0|\xE2\x80\xA8|\xE2\x80\xA9|\xEF\xBB\xBF|\xE2\x82\xAC|\xE5\x9B\x9B|"
+            "\xEF\xBF\xBD|\x80|\xFF|\xC3|\xE2\x80|\xED\xA0\x80|\xC0\x80|\xF4\x90\x80\x80")
+            .split('|');
+    QTest::newRow("numbers, line breaks, NULs and broken UTF-8")
+        << GeneratedTexts(pieces, 1500, 24, 17);
+    QTest::newRow("any bytes") << GeneratedTexts(EveryByte(), 1000, 60, 1017);
+    QTest::newRow("long runs of any bytes") << GeneratedTexts(EveryByte(), 40, 2000, 2017);
+}
+
+// Every text goes through the clipboard and Ctrl+V into the box, and the compute button;
+// quorvel-cv's road (the rule for text from outside with LF lines, the code page, the
+// calculation) takes the same bytes in this process.
+void TestMainWindow::generatedPastesReadAsTheCommandLineReadsThem() {
+    QFETCH(QList<QByteArray>, texts);
+    int compared = 0;
+    int computed = 0;
+    for (const QByteArray& bytes : texts) {
+        Click(id::kClearButton);
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(QStringLiteral("text/plain"), bytes);
+        QApplication::clipboard()->setMimeData(mime.release());  // the clipboard owns it
+        Input()->setFocus();
+        QTest::keyClick(Input(), Qt::Key_V, Qt::ControlModifier);
+        const text::Text windowText = main_->window()->ReadText(id::kInputBox);
+
+        std::string lines = bytes.toStdString();
+        text::ToLfLinesInPlace(lines);
+        const text::Text commandLineText = codepage::GbkFromUtf8(lines);
+        const script::Calculation commandLine = script::CalculateLfLines(commandLineText, *host_);
+
+        text::Text windowLfText = windowText;
+        text::ReplaceInPlace(windowLfText, "\r\n", "\n", /*start=*/1, /*count=*/std::nullopt,
+                             /*caseSensitive=*/false);
+        QVERIFY2(
+            WithQuestionMarkRunsAsOne(windowLfText) == WithQuestionMarkRunsAsOne(commandLineText),
+            "the box reads another text than quorvel-cv for " + Escaped(bytes));
+        if (windowText.empty()) {
+            // The window refuses an empty box with a message, as quorvel-cv refuses it.
+            QVERIFY2(commandLine.status == script::CalculationStatus::EmptyInput, Escaped(bytes));
+        } else {
+            Click(id::kComputeButton);
+            QVERIFY2(commandLine.status == script::CalculationStatus::Computed, Escaped(bytes));
+            QStringList fields;
+            for (const text::Text& field : commandLine.fields)
+                fields.append(QString::fromStdString(codepage::Utf8FromGbk(field)));
+            QVERIFY2(ReadOuts() == fields, "other fields than quorvel-cv's for " + Escaped(bytes));
+            ++computed;
+        }
+        ++compared;
+    }
+    qInfo("%d pasted texts read as quorvel-cv reads them, %d of them calculated", compared,
+          computed);
 }
 
 void TestMainWindow::screenReaderReadsAndSetsTheInput() {

@@ -3,7 +3,9 @@
 // The command line is split into arguments the way a shell would split words (quotes and
 // backslashes), but it never reaches a shell. A program started without waiting is detached:
 // the layer keeps no link to it and leaves no zombie behind. Linux has no "ready for input"
-// signal, so a start without waiting returns once the program has been executed.
+// signal, so a start without waiting returns once the program has been executed. The
+// started program inherits no handle of ours: its standard input, output and error are the
+// null device, and it has no other descriptor.
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
 // Starting programs: a stand-in "osk" and stand-in keyboards are shell scripts in a
 // temporary folder that is the whole PATH, each writing its arguments into a marker file.
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,8 @@
 using quorvel::process::ShowMode;
 using quorvel::process::StartProgram;
 using quorvel::process::WaitMode;
+
+Q_DECLARE_METATYPE(WaitMode)
 
 class TestProcess : public QObject {
     Q_OBJECT
@@ -138,6 +142,35 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(dir_.filePath(QStringLiteral("osk")),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QVERIFY(!StartProgram("osk", WaitMode::DoNotWait, ShowMode::Normal));
+    }
+
+    // The started program gets standard input, output and error, on the null device, and
+    // none of the descriptors of the program that starts it, such as the script engine's.
+    void startedProgramInheritsNoDescriptor_data() {
+        QTest::addColumn<WaitMode>("wait");
+        QTest::newRow("detached") << WaitMode::DoNotWait;
+        QTest::newRow("waited for") << WaitMode::WaitForExit;
+    }
+
+    void startedProgramInheritsNoDescriptor() {
+        QFETCH(WaitMode, wait);
+        QVERIFY(QFile::link(QStringLiteral(QUORVEL_OPEN_DESCRIPTORS),
+                            dir_.filePath(QStringLiteral("osk"))));
+        // Descriptors opened as the script engine opens /dev/urandom: not closed on exec.
+        const int file = ::open("/dev/null", O_RDONLY);
+        QVERIFY(file >= 0);
+        int pipeEnds[2];
+        QVERIFY(::pipe(pipeEnds) == 0);
+        const QString marker = Marker(QStringLiteral("osk"));
+        const bool started =
+            StartProgram("osk \"" + marker.toStdString() + "\"", wait, ShowMode::Normal);
+        ::close(file);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        QVERIFY(started);
+        QTRY_VERIFY(QFile::exists(marker));
+        QCOMPARE(ReadMarker(marker), (QStringList{"0 /dev/null", "1 /dev/null", "2 /dev/null"}));
+        QVERIFY(NoChildProcess());
     }
 
     void waitForExitReturnsAfterTheProgramEnded() {

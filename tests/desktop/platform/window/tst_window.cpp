@@ -474,6 +474,9 @@ private Q_SLOTS:
             << QByteArray("5\r\n6");
         QTest::newRow("Chinese") << QStringLiteral("数据\n一") << QString()
                                  << Bytes(Gbk("数据\r\n一"));
+        // The editor ends a paste at a NUL; the box reads it as '?' and keeps what follows.
+        QTest::newRow("NUL") << QString("1") + QChar(0) + "2\n" + QChar(0) + "\n3" << QString()
+                             << QByteArray("1?2\r\n?\r\n3");
     }
 
     void pasteRaisesOnce() {
@@ -502,6 +505,8 @@ private Q_SLOTS:
                                << QByteArray("7\r\n8\r\n9\r\n");
         QTest::newRow("a file's URL") << QString() << QStringLiteral("file:///tmp/data.txt")
                                       << QByteArray("file:///tmp/data.txt");
+        QTest::newRow("NUL") << QString("7") + QChar(0) + "\n8" << QString()
+                             << QByteArray("7?\r\n8");
     }
 
     void dropInsertsTextOnce() {
