@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,12 +78,35 @@ int main(int argc, char** argv) {
     input->setFocus();
     QApplication::processEvents();
 
+    // A line longer than the input box shows is refused with a message box: it is answered
+    // as a person would, and the time until it showed is the time the window took to answer.
+    double messageShown = -1;
+    QTimer answerer;
+    answerer.setInterval(1);
     const auto start = Clock::now();
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        messageShown = Ms(Clock::now() - start);
+        box->button(QMessageBox::Ok)->click();
+    });
+    answerer.start();
     QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
     const double pressed = Ms(Clock::now() - start);
     const double answering = UntilIdleMs(start);
-    if (label->text() != QStringLiteral("当前待计算数有：1 个")) Fail("the count is not 1");
     QGuiApplication::clipboard()->clear();
+    std::printf("one line of %zu bytes on Qt's %s platform\n", bytes,
+                qPrintable(QGuiApplication::platformName()));
+    if (messageShown >= 0) {
+        if (label->text() != QStringLiteral("当前待计算数有：0 个"))
+            Fail("a refused paste went in");
+        std::printf(
+            "paste refused: its message shown after     %12.1f ms   target <= 10,000 ms "
+            "at 100,000,000 bytes\n",
+            messageShown);
+        return 0;
+    }
+    if (label->text() != QStringLiteral("当前待计算数有：1 个")) Fail("the count is not 1");
 
     QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
     QApplication::processEvents();
@@ -88,8 +114,6 @@ int main(int argc, char** argv) {
     QTest::keyClick(input, Qt::Key_7);
     const double keystroke = UntilIdleMs(keyStart);
 
-    std::printf("one line of %zu bytes on Qt's %s platform\n", bytes,
-                qPrintable(QGuiApplication::platformName()));
     std::printf("paste with Ctrl+V: key press, count shown   %12.1f ms\n", pressed);
     std::printf(
         "paste: until the window answers again     %12.1f ms   target <= 10,000 ms "

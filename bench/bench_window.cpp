@@ -46,6 +46,7 @@
 #include "core/script/script_host.h"
 #include "core/text/text.h"
 #include "desktop/platform/window/application.h"
+#include "desktop/platform/window/input_box.h"
 #include "desktop/ui/handlers.h"
 #include "desktop/ui/main_window.h"
 
@@ -243,8 +244,9 @@ int main(int argc, char** argv) {
         pasteRepaint.ms[lines] = Median(withRepaint);
 
         // The same bytes with commas for line breaks: one line, shown and answering. Up to
-        // kLongLineValues values only: beyond, one paste takes minutes.
-        if (lines <= kLongLineValues) {
+        // kLongLineValues values, and only where the line is one the input box takes.
+        if (lines <= kLongLineValues &&
+            MakeLines(lines, ",").size() <= window::InputBox::kLongestLineBytes) {
             fillClipboard(",");
             std::vector<double> longPressed, longPainted;
             for (int r = 0; r < pastes; ++r) pasteInto(1, longPressed, longPainted);

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void countLabel_data();
     void countLabel();
     void pasteCountsThePastedLines();
+    void pasteOfALineTooLongToShowIsRefused_data();
+    void pasteOfALineTooLongToShowIsRefused();
     void windowAndCommandLineGiveTheSameFields_data();
     void windowAndCommandLineGiveTheSameFields();
     void generatedPastesReadAsTheCommandLineReadsThem_data();
@@ -427,6 +429,43 @@ void TestMainWindow::pasteCountsThePastedLines() {
     QCOMPARE(Text(id::kCountLabel), QStringLiteral("当前待计算数有：4 个"));
     Click(id::kComputeButton);
     QCOMPARE(ReadOuts(), (QStringList{"4", "2.5", "1.291", "0.5163977794943222"}));
+}
+
+void TestMainWindow::pasteOfALineTooLongToShowIsRefused_data() {
+    QTest::addColumn<QString>("typed");  // before the paste, the caret at its end
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("countLabel");  // after the paste
+
+    const QString values = QStringLiteral("1,").repeated(500'000);  // 1,000,000 bytes
+    QTest::newRow("one line over the limit")
+        << QString() << values + "2" << true << QStringLiteral("当前待计算数有：0 个");
+    QTest::newRow("a last line that the caret's line makes too long")
+        << QStringLiteral("7\n8") << "9\n" + values << true
+        << QStringLiteral("当前待计算数有：2 个");
+    QTest::newRow("more bytes than the limit in short lines")
+        << QStringLiteral("7") << QStringLiteral("\n1").repeated(600'000) << false
+        << QStringLiteral("当前待计算数有：600001 个");
+}
+
+void TestMainWindow::pasteOfALineTooLongToShowIsRefused() {
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(bool, refused);
+    QFETCH(QString, countLabel);
+    Type(typed);
+    QGuiApplication::clipboard()->setText(pasted);
+    testing::MessageBoxWatcher watcher;
+    QTest::keyClick(Input(), Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.seen.size(), refused ? 1 : 0, 2000);
+    if (refused) {
+        QCOMPARE(watcher.seen.first().text,
+                 QStringLiteral("粘贴的文本中有一行太长，输入框无法显示：请每行放一个数"));
+        QCOMPARE(Text(id::kInputBox), typed);  // nothing of the paste went in
+    } else {
+        QCOMPARE(Text(id::kInputBox).size(), typed.size() + pasted.size());
+    }
+    QCOMPARE(Text(id::kCountLabel), countLabel);
 }
 
 namespace {

@@ -47,6 +47,10 @@ public:
     InputBox(const InputBox&) = delete;
     InputBox& operator=(const InputBox&) = delete;
 
+    // The longest line a paste or drop may make. QScintilla measures a whole line to draw it
+    // or move in it, a few seconds a megabyte; wrapping it or not makes little difference.
+    static constexpr std::size_t kLongestLineBytes = 1'000'000;
+
     // The whole text as the program reads it: GBK, every line break CR LF.
     Text ReadText() const;
     // How many pieces ReadText() gives at CR LF, from QScintilla's index of the lines, at the
@@ -139,6 +143,8 @@ private:
 
     // The room left and right of the text, as Qt's own text boxes leave it.
     static constexpr long kTextMarginPixels = 4;
+    static std::size_t LongestLineOf(const QByteArray& utf8);  // bytes between '\n's
+    std::size_t CaretLineBytes() const;
 
     long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const {
         return SendScintilla(message, wParam, lParam);

@@ -5,6 +5,10 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <algorithm>
+
+#include "core/messages.h"
+#include "core/platform/codepage/codepage.h"
 #include "core/script/calculation.h"
 #include "desktop/platform/window/input_box.h"
 #include "desktop/platform/window/qt_text.h"
@@ -45,7 +49,34 @@ QByteArray InputBox::fromMimeData(const QMimeData* source, bool& rectangular) co
         QTimer::singleShot(0, [] { ShowMessage(script::InputTooLargeMessage()); });
         return {};
     }
-    return detail::PastedTextUtf8(text);
+    QByteArray pasted = detail::PastedTextUtf8(text);
+    // QScintilla lays out a line whole, wrapped or not, on every paint and keystroke: a line
+    // of megabytes would hold the window for minutes. Such a paste is refused whole, with a
+    // message; lines joined by commas up to this length still paste.
+    if (LongestLineOf(pasted) + CaretLineBytes() > kLongestLineBytes) {
+        QTimer::singleShot(0, [] { ShowMessage(codepage::GbkFromUtf8(messages::kLineTooLong)); });
+        return {};
+    }
+    return pasted;
+}
+
+std::size_t InputBox::LongestLineOf(const QByteArray& utf8) {
+    std::size_t longest = 0;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = utf8.indexOf('\n', start);
+        const qsizetype lineEnd = end < 0 ? utf8.size() : end;
+        longest = std::max(longest, static_cast<std::size_t>(lineEnd - start));
+        if (end < 0) return longest;
+        start = end + 1;
+    }
+}
+
+// The line the caret stands on, which the first and the last line of a paste join.
+std::size_t InputBox::CaretLineBytes() const {
+    const long line =
+        Send(SCI_LINEFROMPOSITION, static_cast<unsigned long>(Send(SCI_GETCURRENTPOS)));
+    return static_cast<std::size_t>(Send(SCI_LINELENGTH, static_cast<unsigned long>(line)));
 }
 
 QMimeData* InputBox::toMimeData(const QByteArray& text, bool) const {
