@@ -153,9 +153,10 @@ void TestCli::refusesWhatItCannotDo_data() {
         << QStringLiteral(
                "quorvel-cv: line 1 is not a number: "
                "''$'\\033'']0;PWNED'$'\\a\\033''[31mred'\n");
+    // A NUL reads as '?', as in a paste into the window.
     QTest::newRow("strict line with a NUL, quoted to its end")
         << QByteArray("4\n3\0\n5", 6) << QStringList{"--strict"} << 1
-        << QStringLiteral("quorvel-cv: line 2 is not a number: '3'$'\\000'\n");
+        << QStringLiteral("quorvel-cv: line 2 is not a number: '3?'\n");
     QTest::newRow("strict shows a prefix of a long line")
         << QByteArray(200000, '7') + "x\n"
         << QStringList{"--strict"} << 1
