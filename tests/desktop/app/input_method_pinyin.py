@@ -10,55 +10,18 @@ exits 0 when everything reads as expected, 1 at the first difference.
 import os
 import subprocess
 import sys
-import time
 
-import pyatspi
+sys.dont_write_bytecode = True  # nothing written beside the sources
 
-TIMEOUT_SECONDS = 30
-INPUT_NAME = "待计算数据"
+import pyatspi  # noqa: E402
 
-
-class CheckFailed(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=TIMEOUT_SECONDS):
-    deadline = time.monotonic() + timeout
-    last = None
-    while True:
-        try:
-            last = probe()
-            if last:
-                return last
-        except Exception as error:  # the application may still be registering its objects
-            last = error
-        if time.monotonic() > deadline:
-            raise CheckFailed(f"{what}: not within {timeout} s (last seen: {last!r})")
-        time.sleep(0.05)
-
-
-def wait_until_equal(what, read, expected):
-    seen = []
-
-    def probe():
-        seen[:] = [read()]
-        return seen[0] == expected
-
-    try:
-        wait_for(what, probe)
-    except CheckFailed:
-        raise CheckFailed(
-            f"{what}: expected {expected!r}, read {seen[0] if seen else None!r}"
-        ) from None
-    return seen[0]
-
-
-def descendants(accessible):
-    for child in accessible:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
+from atspi_checks import (  # noqa: E402
+    INPUT_NAME,
+    CheckFailed,
+    descendants,
+    wait_for,
+    wait_until_equal,
+)
 
 
 def keys(*names):

@@ -10,26 +10,15 @@ set -euo pipefail
 quorvel=$1
 here=$(cd "$(dirname "$0")" && pwd)
 
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-python=/usr/bin/python3
-[ -x "$python" ] || python=$(command -v python3 || true)
-[ -n "$python" ] || skip "no python3"
-"$python" -c 'import pyatspi' 2>/dev/null || skip "pyatspi is not installed (python3-pyatspi)"
-for tool in Xvfb dbus-run-session dbus-send fcitx5 fcitx5-remote xdotool; do
+source "$here/atspi_session.sh"
+quorvel_find_atspi
+for tool in Xvfb fcitx5 fcitx5-remote xdotool; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 qt_plugins=$(ls /usr/lib/*/qt6/plugins/platforminputcontexts/libfcitx5platforminputcontextplugin.so \
     2>/dev/null || true)
 [ -n "$qt_plugins" ] || skip "fcitx5's Qt 6 plugin is not installed (fcitx5-frontend-qt6)"
 [ -f /usr/share/fcitx5/inputmethod/pinyin.conf ] || skip "fcitx5-pinyin is not installed"
-launcher=
-for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-    [ -x "$candidate" ] && launcher=$candidate && break
-done
-[ -n "$launcher" ] || skip "at-spi-bus-launcher is not installed (at-spi2-core)"
 
 if [ -z "${QUORVEL_IM_PRIVATE_BUS:-}" ]; then
     export QUORVEL_IM_PRIVATE_BUS=1

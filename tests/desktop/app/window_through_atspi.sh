@@ -18,15 +18,8 @@ session=${2:-x11}
 desktop_entry=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-# Debian's pyatspi belongs to the system's interpreter, not to one earlier on PATH.
-python=/usr/bin/python3
-[ -x "$python" ] || python=$(command -v python3 || true)
-[ -n "$python" ] || skip "no python3"
-"$python" -c 'import pyatspi' 2>/dev/null || skip "pyatspi is not installed (python3-pyatspi)"
+source "$here/atspi_session.sh"
+quorvel_find_atspi
 case $session in
     x11) command -v Xvfb >/dev/null || skip "Xvfb is not installed (xvfb)" ;;
     wayland)
@@ -39,13 +32,6 @@ case $session in
         ;;
     *) echo "unknown session '$session'"; exit 2 ;;
 esac
-command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed (dbus-daemon)"
-command -v dbus-send >/dev/null || skip "dbus-send is not installed (dbus-bin)"
-launcher=
-for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-    [ -x "$candidate" ] && launcher=$candidate && break
-done
-[ -n "$launcher" ] || skip "at-spi-bus-launcher is not installed (at-spi2-core)"
 
 # Everything below runs on a session bus of its own, which ends with this script, so the
 # check neither sees nor disturbs a desktop session the machine may have.
