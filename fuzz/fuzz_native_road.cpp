@@ -62,6 +62,7 @@ std::string EngineOutput(const std::string& lfLines, std::size_t lengthLimit) {
         case script::CalculationStatus::Computed: return Join(c.fields);
         case script::CalculationStatus::EmptyInput: return "empty input";
         case script::CalculationStatus::InputTooLarge: return "too large";
+        case script::CalculationStatus::NotEnoughMemory: return "not enough memory";
         case script::CalculationStatus::TimedOut:
         case script::CalculationStatus::NoResult: return "no result";
     }
