@@ -22,7 +22,6 @@ namespace quorvel::cli {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kReadChunk = std::size_t{1} << 18;
 // A line longer than this goes to the engine even if it is a plain number: the native road
 // never holds more of the text than one line of this size.
@@ -106,19 +105,6 @@ std::optional<PlainLine> ReadPlainLine(std::string_view line) {
     return PlainLine{*value, n - noBreakSpaces, hasSpace};
 }
 
-// The rule for text from outside on a piece of the text that is not its start: a byte-order
-// mark there is a character like any other.
-void ApplyRuleAfterStart(std::string& piece) {
-    if (std::string_view(piece).substr(0, kByteOrderMark.size()) != kByteOrderMark) {
-        text::ToLfLinesInPlace(piece);
-        return;
-    }
-    std::string rest = piece.substr(kByteOrderMark.size());
-    text::ToLfLinesInPlace(rest);
-    piece.resize(kByteOrderMark.size());
-    piece += rest;
-}
-
 // How many bytes `utf8` takes in the engine's argument, which is GBK. Pieces cut after an
 // ASCII byte add up to the length of the whole.
 std::size_t GbkLength(std::string_view utf8) {
@@ -176,11 +162,12 @@ ReadOutcome InputReader::Finish() {
 }
 
 void InputReader::TakeByteOrderMark(bool atEnd) {
-    if (!atEnd && pending_.size() < kByteOrderMark.size() &&
-        kByteOrderMark.substr(0, pending_.size()) == pending_)
+    if (!atEnd && pending_.size() < text::kUtf8ByteOrderMark.size() &&
+        text::kUtf8ByteOrderMark.substr(0, pending_.size()) == pending_)
         return;
-    if (std::string_view(pending_).substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        pending_.erase(0, kByteOrderMark.size());
+    if (std::string_view(pending_).substr(0, text::kUtf8ByteOrderMark.size()) ==
+        text::kUtf8ByteOrderMark)
+        pending_.erase(0, text::kUtf8ByteOrderMark.size());
     state_ = settings_.engineOnly ? State::Engine : State::Native;
 }
 
@@ -196,7 +183,7 @@ void InputReader::ConsumeLines(bool atEnd) {
             if (hopeless && settings_.strict) {
                 if (partial.size() < kLongestQuotedLine) break;
                 std::string quoted(partial.substr(0, kLongestQuotedLine));
-                ApplyRuleAfterStart(quoted);
+                text::ToLfLinesInPlace(quoted, text::PieceAt::AfterStart);
                 outcome_.badLine = BadLine{outcome_.numbers.size() + 1, std::move(quoted)};
                 Settle(Road::NotANumber);
                 return;
@@ -218,7 +205,7 @@ void InputReader::ConsumeLines(bool atEnd) {
         }
         if (settings_.strict) {
             std::string quoted(line.substr(0, kLongestQuotedLine));
-            ApplyRuleAfterStart(quoted);
+            text::ToLfLinesInPlace(quoted, text::PieceAt::AfterStart);
             outcome_.badLine = BadLine{outcome_.numbers.size() + 1, std::move(quoted)};
             Settle(Road::NotANumber);
             return;
@@ -269,7 +256,7 @@ void InputReader::ConsumeEngineText(bool atEnd) {
     if (cut > 0) {
         std::string piece = pending_.substr(0, cut);
         pending_.erase(0, cut);
-        ApplyRuleAfterStart(piece);
+        text::ToLfLinesInPlace(piece, text::PieceAt::AfterStart);
         engineBytes_ += GbkLength(piece);
         // Over the limit: refused before the piece is even kept (one line break at the end
         // would not count, hence the one byte more).

@@ -59,7 +59,6 @@ std::size_t GrownSize(std::basic_string_view<Unit> in) {
     return in.size() + grown;
 }
 
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::u16string_view kUtf16ByteOrderMark = u"\uFEFF";
 
 // The whole rule, or only its line breaks (the byte-order mark and the no-break space stay).
@@ -116,8 +115,9 @@ std::u16string InputTextFromUtf16(std::u16string_view utf16) {
     return InputText(utf16, kUtf16ByteOrderMark, Rule::Whole);
 }
 
-void ToLfLinesInPlace(std::string& utf8) {
-    if (std::string_view(utf8).substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
+void ToLfLinesInPlace(std::string& utf8, PieceAt at) {
+    if (at == PieceAt::Start &&
+        std::string_view(utf8).substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
         utf8.erase(0, kUtf8ByteOrderMark.size());
     const std::string_view in = utf8;
     // Text of ASCII lines ending in LF, the usual file, needs no change at all.

@@ -18,6 +18,9 @@
 
 namespace quorvel::text {
 
+// The byte-order mark that the rule drops at the very start of a text, in UTF-8.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 std::string InputTextFromUtf8(std::string_view utf8);
 std::u16string InputTextFromUtf16(std::u16string_view utf16);
 
@@ -26,9 +29,14 @@ std::u16string InputTextFromUtf16(std::u16string_view utf16);
 // program) and may land anywhere in it: every line break becomes CR LF, nothing else changes.
 std::string WithCrLfLineBreaks(std::string_view utf8);
 
+// Where a piece of a text stands: at its start, where a byte-order mark is dropped, or
+// further on (a later piece of a text read as it streams in), where it is a character.
+enum class PieceAt { Start, AfterStart };
+
 // The same rule with LF for the line break, applied where the text lies (no change makes
 // the text longer): the command line's input is megabytes, read once and never copied for
-// it. The result is InputTextFromUtf8(utf8) with every CR LF as LF.
-void ToLfLinesInPlace(std::string& utf8);
+// it. The result is InputTextFromUtf8(utf8) with every CR LF as LF. Pieces cut after an
+// ASCII byte that is not a CR give, one after another, what the whole text gives.
+void ToLfLinesInPlace(std::string& utf8, PieceAt at = PieceAt::Start);
 
 }  // namespace quorvel::text
