@@ -244,9 +244,8 @@ int main(int argc, char** argv) {
         pasteRepaint.ms[lines] = Median(withRepaint);
 
         // The same bytes with commas for line breaks: one line, shown and answering. Up to
-        // kLongLineValues values, and only where the line is one the input box takes.
-        if (lines <= kLongLineValues &&
-            MakeLines(lines, ",").size() <= window::InputBox::kLongestLineBytes) {
+        // kLongLineValues values.
+        if (lines <= kLongLineValues) {
             fillClipboard(",");
             std::vector<double> longPressed, longPainted;
             for (int r = 0; r < pastes; ++r) pasteInto(1, longPressed, longPainted);

@@ -15,10 +15,6 @@ inline constexpr std::string_view kCountSuffix = " 个";
 inline constexpr std::string_view kEmptyInput = "请输入要计算的数据";
 // The compute button and quorvel-cv on input longer than the engine can hold.
 inline constexpr std::string_view kInputTooLarge = "输入的数据太多，无法计算";
-// A paste or drop into the input box that would make one line longer than the box can lay
-// out without stalling the window.
-inline constexpr std::string_view kLineTooLong =
-    "粘贴的文本中有一行太长，输入框无法显示：请每行放一个数";
 // The compute button and quorvel-cv when the calculation would need more memory than the
 // process can have; quorvel-cv adds the figures: the prefix, the MB needed, the middle, the
 // MB there are, the suffix.

@@ -23,7 +23,9 @@ InputBox::InputBox(QWidget* parent) : QsciScintillaBase(parent) {
     Send(SCI_RELEASEDOCUMENT, 0, document);
     Send(SCI_SETCODEPAGE, SC_CP_UTF8);
     Send(SCI_SETEOLMODE, SC_EOL_CRLF);
-    Send(SCI_SETPASTECONVERTENDINGS, 1);
+    // Pastes and drops come in with CR LF line breaks already (PastedTextUtf8), and keep the
+    // box's soft breaks, which QScintilla's conversion would turn into line breaks.
+    Send(SCI_SETPASTECONVERTENDINGS, 0);
 
     // Only the notices before a change are asked for. For a notice after one, QScintilla
     // makes a Qt string of the changed text and counts the characters in front of it for
@@ -76,11 +78,16 @@ std::string_view InputBox::Bytes(long from, long to) const {
 }
 
 Text InputBox::ReadText() const {
-    return detail::TextFromInputBoxUtf8(Bytes(0, Send(SCI_GETLENGTH)));
+    const long length = Send(SCI_GETLENGTH);
+    if (SoftBreaks().empty()) return detail::TextFromInputBoxUtf8(Bytes(0, length));
+    return detail::TextFromInputBoxUtf8(WithoutSoftBreaks(0, length));
 }
 
 void InputBox::WriteText(const Text& text) {
-    const std::string utf8 = detail::InputBoxUtf8FromText(text);
+    std::string utf8 = detail::InputBoxUtf8FromText(text);
+    if (std::string broken; AddSoftBreaks(utf8, 0, Send(SCI_GETLENGTH), broken)) {
+        utf8.swap(broken);
+    }
     programWrite_ = true;
     Send(SCI_SETUNDOCOLLECTION, 0);
     Send(SCI_CLEARALL);
@@ -97,16 +104,20 @@ void InputBox::WriteText(const Text& text) {
 }
 
 QString InputBox::PlainText() const {
-    QString text = detail::QStringFromUtf8(Bytes(0, Send(SCI_GETLENGTH)));
+    QString text = detail::QStringFromUtf8(WithoutSoftBreaks(0, Send(SCI_GETLENGTH)));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return text;
 }
 
 std::size_t InputBox::CountLines() const {
-    const long lines = Send(SCI_GETLINECOUNT);
-    const long lastLineBytes = Send(SCI_LINELENGTH, lines - 1);
+    // The soft breaks start display lines, not lines of the text. Whether the text's last
+    // line is empty is seen past the soft breaks at its end (an edit may leave some there).
+    const long lines = Send(SCI_GETLINECOUNT) - static_cast<long>(SoftBreaks().size());
+    long end = Send(SCI_GETLENGTH);
+    while (end > 0 && IsSoftBreak(end - 1)) --end;
+    const bool lastLineEmpty = end == 0 || Send(SCI_GETCHARAT, end - 1) == '\n';
     return quorvel::text::CountPiecesOfLines(static_cast<std::size_t>(lines),
-                                             static_cast<std::size_t>(lastLineBytes));
+                                             lastLineEmpty ? 0 : 1);
 }
 
 int InputBox::LineCount() const { return static_cast<int>(Send(SCI_GETLINECOUNT)); }
@@ -127,8 +138,9 @@ void InputBox::ReplaceRange(int from, int to, const QString& text) {
     const long start = PositionOf(std::min(from, to));
     const long end = PositionOf(std::max(from, to));
     const QByteArray utf8 = text.toUtf8();
-    const std::string inserted = quorvel::text::WithCrLfLineBreaks(
+    std::string inserted = quorvel::text::WithCrLfLineBreaks(
         {utf8.constData(), static_cast<std::size_t>(utf8.size())});
+    if (std::string broken; AddSoftBreaks(inserted, start, end, broken)) inserted.swap(broken);
     Send(SCI_BEGINUNDOACTION);
     Send(SCI_SETTARGETRANGE, start, end);
     SendScintilla(SCI_REPLACETARGET, inserted.size(), inserted.data());

@@ -19,17 +19,28 @@
 // wrap, so the box tells QScintilla to wrap only while some line may be too long for its width
 // (no line does in a column of numbers); what is shown is the same either way. A text whose
 // lines do wrap still pays that price: a million of them keep QScintilla wrapping for seconds.
+//
+// Soft breaks: QScintilla also lays out a line whole at every keystroke in it, two seconds
+// a megabyte. A line longer than kSoftBreakLineBytes that comes in whole (a paste, a drop,
+// an edit through accessibility, a program's write) is broken at the box's width with lone
+// LFs, which the box alone knows of: its text, its count, its offsets, its copies and what a
+// screen reader hears pass over them. Typing that makes such a line too wide breaks it once
+// more, in the same step of undo; other edits across a soft break leave the line to
+// QScintilla's wrapping. Both sides of a soft break are the same place in the text.
 #pragma once
 
+#include <QClipboard>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "desktop/platform/window/qsci.h"
 #include "desktop/platform/window/window.h"
@@ -47,9 +58,11 @@ public:
     InputBox(const InputBox&) = delete;
     InputBox& operator=(const InputBox&) = delete;
 
-    // The longest line a paste or drop may make. QScintilla measures a whole line to draw it
-    // or move in it, a few seconds a megabyte; wrapping it or not makes little difference.
-    static constexpr std::size_t kLongestLineBytes = 1'000'000;
+    // The longest line that a paste, a drop or an edit through accessibility leaves to
+    // QScintilla to wrap. QScintilla lays out a line whole to draw it or move in it, some
+    // two seconds a megabyte at every keystroke; a longer line gets soft breaks instead
+    // (input_box_soft_breaks.cpp).
+    static constexpr std::size_t kSoftBreakLineBytes = 4096;
 
     // The whole text as the program reads it: GBK, every line break CR LF.
     Text ReadText() const;
@@ -143,15 +156,16 @@ private:
 
     // The room left and right of the text, as Qt's own text boxes leave it.
     static constexpr long kTextMarginPixels = 4;
-    static std::size_t LongestLineOf(const QByteArray& utf8);  // bytes between '\n's
-    std::size_t CaretLineBytes() const;
 
     long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const {
         return SendScintilla(message, wParam, lParam);
     }
     std::string_view Bytes(long from, long to) const;
+    // Offsets count the text as it is read, without the soft breaks; raw offsets count them.
     long PositionOf(int offset) const;
     int OffsetOf(long position) const;
+    long PositionOfRaw(long rawOffset) const;
+    long RawOffsetOf(long position) const;
     void EnsureCharacterIndex() const;
 
     // Hands the text an input method is composing to QScintilla (an empty one withdraws it).
@@ -160,7 +174,28 @@ private:
     void CutSelection();
     void CopySelection();
     void Paste();
+    void PasteFrom(QClipboard::Mode mode);
     void DeleteSelection();
+
+    // The soft breaks: lone LFs that break a long line at the box's width on screen, and
+    // are no part of the text (input_box_soft_breaks.cpp).
+    const std::vector<long>& SoftBreaks() const;  // where they stand, in order
+    bool IsSoftBreak(long position) const;
+    long SoftBreaksBefore(long position) const;
+    void NoteInsertion(long position, long length);
+    void NoteRemoval(long position, long length);
+    // The bytes from `from` to `to` without the soft breaks among them.
+    std::string WithoutSoftBreaks(long from, long to) const;
+    // Whether `text` (CR LF line breaks), put in place of the bytes from `from` to `to`,
+    // makes a line that is to be broken; if so, `broken` is the text with its soft breaks.
+    bool AddSoftBreaks(std::string_view text, long from, long to, std::string& broken) const;
+    // Whether the caret's line is part of a line with soft breaks; whether typing there
+    // makes it wider than the box; breaking it again after typing from `typedFrom`.
+    bool OnBrokenLine(long position) const;
+    bool TypingOverflows(std::string_view typed) const;
+    void KeepBrokenLineInWidth(long typedFrom);
+    // Moves the caret over the soft breaks next to it, before a key moves or deletes.
+    void StepOverSoftBreaks(unsigned int message);
 
     void OnModified(int position, int type, int length);
     void OnUpdateUi(int updated);
@@ -175,6 +210,10 @@ private:
     void UpdateWrapping(bool wholeText);
     bool MayWrap(long from, long to) const;
     double AdvanceOf(char32_t character) const;
+    // The width of the line up to the character at `i` and the character, which `i` is moved
+    // past; below 0 where the character's width is not known.
+    double AdvanceAt(std::string_view bytes, std::size_t& i, double width) const;
+    double WidthOf(std::string_view bytes) const;
     double AvailableWidth() const;
 
     int editDepth_ = 0;
@@ -186,9 +225,13 @@ private:
     long changedFrom_ = -1;  // the bytes changed since the wrapping was last checked
     long changedTo_ = -1;
     long changedBytes_ = 0;      // since memory was last handed back
+    long dropPosition_ = -1;     // where a drop is being put, while it is
     long pendingInsertAt_ = -1;  // an insertion still to be told to a screen reader
     long pendingInsertLength_ = 0;
     mutable bool characterIndex_ = false;
+    mutable std::vector<long> softBreaks_;  // see SoftBreaks()
+    mutable long unscannedFrom_ = -1;       // an insertion not yet looked at for them
+    mutable long unscannedLength_ = 0;
     // The widths QScintilla gives the characters, in pixels; below 0 for one that it draws
     // as a wide blob (control characters, invalid bytes) or that is not measured.
     QFontMetricsF metrics_{QFont()};

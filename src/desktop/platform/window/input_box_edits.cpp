@@ -43,9 +43,14 @@ void InputBox::OnModified(int position, int type, int length) {
         } else {
             QAccessibleTextRemoveEvent removed(
                 this, OffsetOf(position),
-                detail::QStringFromUtf8(Bytes(position, position + length)));
+                detail::QStringFromUtf8(WithoutSoftBreaks(position, position + length)));
             QAccessible::updateAccessibility(&removed);
         }
+    }
+    if (insertion) {
+        NoteInsertion(position, length);
+    } else {
+        NoteRemoval(position, length);
     }
 
     if (programWrite_ || composing_) return;
@@ -68,8 +73,8 @@ void InputBox::FlushPendingInsertion() {
     const long length = pendingInsertLength_;
     pendingInsertAt_ = -1;
     if (!QAccessible::isActive()) return;
-    QAccessibleTextInsertEvent inserted(this, OffsetOf(at),
-                                        detail::QStringFromUtf8(Bytes(at, at + length)));
+    QAccessibleTextInsertEvent inserted(
+        this, OffsetOf(at), detail::QStringFromUtf8(WithoutSoftBreaks(at, at + length)));
     QAccessible::updateAccessibility(&inserted);
 }
 

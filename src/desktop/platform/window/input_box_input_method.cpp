@@ -46,13 +46,15 @@ void InputBox::inputMethodEvent(QInputMethodEvent* event) {
     // with the typing before it.
     Compose({}, {});
     Send(SCI_BEGINUNDOACTION);
+    long typedFrom = Send(SCI_GETSELECTIONSTART);
     if (replaces) {
         const int caret = CaretOffset();
         const int count = CharacterCount();
         const int from = std::clamp(caret + event->replacementStart(), 0, count);
         const int to = std::clamp(from + std::max(0, event->replacementLength()), from, count);
         const QByteArray utf8 = commit.toUtf8();
-        Send(SCI_SETSEL, PositionOf(from), PositionOf(to));
+        typedFrom = PositionOf(from);
+        Send(SCI_SETSEL, typedFrom, PositionOf(to));
         SendScintilla(SCI_REPLACESEL, 0UL, utf8.constData());
         // As in Qt's text boxes, a caret outside the range stays by its own text.
         const int inserted = static_cast<int>(commit.size());
@@ -63,6 +65,7 @@ void InputBox::inputMethodEvent(QInputMethodEvent* event) {
         committed.setCommitString(commit);
         QsciScintillaBase::inputMethodEvent(&committed);
     }
+    KeepBrokenLineInWidth(typedFrom);
     Send(SCI_ENDUNDOACTION);
     if (!event->preeditString().isEmpty()) {
         Compose(event->preeditString(), event->attributes());

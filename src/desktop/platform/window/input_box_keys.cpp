@@ -1,5 +1,7 @@
 // The input box's keys and mouse: Qt's standard keys mapped to the editor's commands, typed
 // text by the rule of Qt's own text boxes, and a click with Ctrl taken as a plain click.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -83,7 +85,12 @@ bool IsTypedText(const QKeyEvent& key) {
 void InputBox::keyPressEvent(QKeyEvent* event) {
     for (const KeyCommand& command : kKeyCommands) {
         if (event->matches(command.key)) {
-            Send(command.message);
+            StepOverSoftBreaks(command.message);
+            if (command.message == Sci::SCI_PASTE) {
+                Paste();
+            } else {
+                Send(command.message);
+            }
             event->accept();
             return;
         }
@@ -97,6 +104,7 @@ void InputBox::keyPressEvent(QKeyEvent* event) {
     // for it is bound to other keys than Backspace itself).
     if (event->key() == Qt::Key_Backspace &&
         (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
+        StepOverSoftBreaks(SCI_DELETEBACK);
         Send(SCI_DELETEBACK);
         event->accept();
         return;
@@ -105,19 +113,38 @@ void InputBox::keyPressEvent(QKeyEvent* event) {
         event->ignore();  // left to the parent, as Qt's text boxes leave it
         return;
     }
+    // Typing that makes a line with soft breaks too wide breaks it again, in the same step
+    // of undo as the typing.
+    const QByteArray utf8 = event->text().toUtf8();
+    const bool overflows =
+        TypingOverflows({utf8.constData(), static_cast<std::size_t>(utf8.size())});
+    const long typedFrom = Send(SCI_GETSELECTIONSTART);
+    if (overflows) Send(SCI_BEGINUNDOACTION);
     if (event->text().at(0).isPrint()) {
         // QScintilla types it: in overtype mode too, and merged with the typing around it
         // into one step of undo. With its key map empty, it runs no command for the key.
         QsciScintillaBase::keyPressEvent(event);
-        return;
+    } else {
+        // Format characters, private use, characters beyond the BMP: QScintilla drops them.
+        Send(SCI_REPLACESEL, 0, reinterpret_cast<long>(utf8.constData()));
+        event->accept();
     }
-    // Format characters, private use, characters beyond the BMP: QScintilla drops them.
-    const QByteArray utf8 = event->text().toUtf8();
-    Send(SCI_REPLACESEL, 0, reinterpret_cast<long>(utf8.constData()));
-    event->accept();
+    if (overflows) {
+        KeepBrokenLineInWidth(typedFrom);
+        Send(SCI_ENDUNDOACTION);
+    }
 }
 
 void InputBox::mousePressEvent(QMouseEvent* event) {
+    // The middle button pastes the selection, where the platform has one, at the click.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        const QPoint at = event->position().toPoint();
+        Send(SCI_SETEMPTYSELECTION,
+             Send(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(at.x()), at.y()));
+        PasteFrom(QClipboard::Selection);
+        event->accept();
+        return;
+    }
     // QScintilla starts a rectangular selection when Ctrl is held; a text box has none, and
     // takes a click with Ctrl as a plain click.
     if ((event->modifiers() & Qt::ControlModifier) == 0) {

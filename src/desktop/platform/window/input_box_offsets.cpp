@@ -18,8 +18,31 @@ void InputBox::EnsureCharacterIndex() const {
 }
 
 long InputBox::PositionOf(int offset) const {
+    const std::vector<long>& breaks = SoftBreaks();
+    if (breaks.empty()) return PositionOfRaw(offset);
+    // The k-th soft break (from 0) stands at the offset RawOffsetOf(it) - k of the text: an
+    // offset at or past that lies behind it. At a soft break, the position after it is taken,
+    // at the start of the next display line.
+    std::size_t low = 0;
+    std::size_t high = breaks.size();
+    while (low < high) {
+        const std::size_t k = low + (high - low) / 2;
+        if (RawOffsetOf(breaks[k]) - static_cast<long>(k) <= offset) {
+            low = k + 1;
+        } else {
+            high = k;
+        }
+    }
+    return PositionOfRaw(long{offset} + static_cast<long>(low));
+}
+
+int InputBox::OffsetOf(long position) const {
+    return static_cast<int>(RawOffsetOf(position) - SoftBreaksBefore(position));
+}
+
+long InputBox::PositionOfRaw(long rawOffset) const {
     EnsureCharacterIndex();
-    const long clamped = std::clamp<long>(offset, 0, CharacterCount());
+    const long clamped = std::clamp<long>(rawOffset, 0, RawOffsetOf(Send(SCI_GETLENGTH)));
     const long line = Send(SCI_LINEFROMINDEXPOSITION, clamped, SC_LINECHARACTERINDEX_UTF16);
     const long lineStart = Send(SCI_POSITIONFROMLINE, line);
     const long lineOffset = Send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
@@ -33,18 +56,18 @@ long InputBox::PositionOf(int offset) const {
     return position;
 }
 
-int InputBox::OffsetOf(long position) const {
+long InputBox::RawOffsetOf(long position) const {
     EnsureCharacterIndex();
     const long line = Send(SCI_LINEFROMPOSITION, position);
     const long lineStart = Send(SCI_POSITIONFROMLINE, line);
-    return static_cast<int>(Send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16) +
-                            Send(SCI_COUNTCODEUNITS, lineStart, position));
+    return Send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16) +
+           Send(SCI_COUNTCODEUNITS, lineStart, position);
 }
 
 int InputBox::CharacterCount() const { return OffsetOf(Send(SCI_GETLENGTH)); }
 
 QString InputBox::TextRange(int from, int to) const {
-    return detail::QStringFromUtf8(Bytes(PositionOf(from), PositionOf(to)));
+    return detail::QStringFromUtf8(WithoutSoftBreaks(PositionOf(from), PositionOf(to)));
 }
 
 int InputBox::CaretOffset() const { return OffsetOf(Send(SCI_GETCURRENTPOS)); }

@@ -50,10 +50,40 @@ double InputBox::AdvanceOf(char32_t character) const {
     return known->second;
 }
 
-bool InputBox::MayWrap(long from, long to) const {
+double InputBox::AdvanceAt(std::string_view bytes, std::size_t& i, double width) const {
     // Each line is measured as the sum of its characters' widths, with QScintilla's tab
     // stops: a line that needs shaping across characters is a little off, which the slack
     // of the available width takes up.
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead == '\t') {
+        ++i;
+        return (std::floor((width + kTabMinimumPixels) / tabPixels_) + 1.0) * tabPixels_;
+    }
+    if (lead < 0x80) {
+        ++i;
+        const double advance = asciiAdvance_[lead];
+        return advance < 0.0 ? -1.0 : width + advance;
+    }
+    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (size == 0 || lead > 0xF4 || i + size > bytes.size()) {  // not UTF-8
+        ++i;
+        return -1.0;
+    }
+    char32_t character = lead & (0x7F >> size);
+    for (std::size_t k = 1; k < size; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return -1.0;
+        }
+        character = (character << 6) | (next & 0x3F);
+    }
+    i += size;
+    const double advance = AdvanceOf(character);
+    return advance < 0.0 ? -1.0 : width + advance;
+}
+
+bool InputBox::MayWrap(long from, long to) const {
     const long length = Send(SCI_GETLENGTH);
     from = std::clamp(from, 0L, length);
     to = std::clamp(to, from, length);
@@ -64,35 +94,13 @@ bool InputBox::MayWrap(long from, long to) const {
     double width = 0.0;
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        double advance = -1.0;
-        if (lead == '\r' || lead == '\n') {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
             width = 0.0;
             ++i;
             continue;
         }
-        if (lead == '\t') {
-            width = (std::floor((width + kTabMinimumPixels) / tabPixels_) + 1.0) * tabPixels_;
-            advance = 0.0;
-            ++i;
-        } else if (lead < 0x80) {
-            advance = asciiAdvance_[lead];
-            ++i;
-        } else {
-            const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-            if (size == 0 || lead > 0xF4 || i + size > bytes.size()) return true;  // not UTF-8
-            char32_t character = lead & (0x7F >> size);
-            for (std::size_t k = 1; k < size; ++k) {
-                const auto next = static_cast<unsigned char>(bytes[i + k]);
-                if ((next & 0xC0) != 0x80) return true;
-                character = (character << 6) | (next & 0x3F);
-            }
-            advance = AdvanceOf(character);
-            i += size;
-        }
-        if (advance < 0.0) return true;
-        width += advance;
-        if (width > available) return true;
+        width = AdvanceAt(bytes, i, width);
+        if (width < 0.0 || width > available) return true;
     }
     return false;
 }

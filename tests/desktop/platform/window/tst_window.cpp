@@ -1260,6 +1260,230 @@ private Q_SLOTS:
         QCOMPARE(Input()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
 
+    // --- Lines too long to lay out at every keystroke ----------------------------------------
+
+    // Values joined by commas into one line of some 9,000 bytes, a Chinese character now and
+    // then: longer than the box leaves to its editor's wrapping.
+    static QString LongLine() {
+        QStringList values;
+        for (int i = 0; i < 1200; ++i) {
+            values << QString::number(i * 37 % 1000) + u'.' + QString::number(i % 97) +
+                          (i % 40 == 0 ? QStringLiteral("数") : QString());
+        }
+        return values.join(u',');
+    }
+
+    // The box's bytes as its editor holds them, soft breaks and all.
+    QByteArray RawInput() const {
+        const long length = Input()->SendScintilla(InputBox::SCI_GETLENGTH);
+        const auto* bytes = reinterpret_cast<const char*>(
+            Input()->SendScintilla(InputBox::SCI_GETRANGEPOINTER, 0, length));
+        return QByteArray(bytes, length);
+    }
+
+    // Where the editor holds a lone LF: a soft break, no part of the text.
+    QList<long> SoftBreaksHeld() const {
+        const QByteArray raw = RawInput();
+        QList<long> breaks;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r')) breaks << i;
+        }
+        return breaks;
+    }
+
+    // Every display line within the box's width, without the editor's own wrapping, which
+    // would lay out the whole text.
+    void VerifyEveryLineFitsUnwrapped() {
+        QCOMPARE(Input()->SendScintilla(InputBox::SCI_GETWRAPMODE), long{InputBox::SC_WRAP_NONE});
+        QVERIFY(Input()->LongLinesWrap());
+    }
+
+    void PutIn(const QString& how, const QString& text) {
+        if (how == "paste") {
+            QApplication::clipboard()->setText(text);
+            Press(Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "drop") {
+            QMimeData mime;
+            mime.setText(text);
+            const QPoint at(10, 10);
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(Input()->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(Input()->viewport(), &move);
+            QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(Input()->viewport(), &drop);
+            QVERIFY(drop.isAccepted());
+        } else {
+            QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Input());
+            QVERIFY(box && box->editableTextInterface() && box->textInterface());
+            const int at = box->textInterface()->cursorPosition();
+            box->editableTextInterface()->insertText(at, text);
+        }
+    }
+
+    void longLineComesInWithSoftBreaksOnly_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");  // first, the caret left at its end
+        QTest::newRow("paste") << "paste" << QString();
+        QTest::newRow("drop") << "drop" << QString();
+        QTest::newRow("accessibility") << "accessibility" << QString();
+        QTest::newRow("paste joining the caret's line") << "paste" << QStringLiteral("1\n2,");
+        QTest::newRow("paste of several lines") << "paste" << QString();
+    }
+
+    void longLineComesInWithSoftBreaksOnly() {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        for (const QChar c : typed) {
+            if (c == u'\n') {
+                Press(Qt::Key_Return);
+            } else {
+                QTest::keyClicks(Input(), QString(c));
+            }
+        }
+        const bool severalLines = QTest::currentDataTag() == QByteArray("paste of several lines");
+        const QString line = LongLine();
+        const QString put = severalLines ? line + "\n7\n" + line + "\n" : line;
+        rec_->inputSeen.clear();
+        rec_->inputCounted.clear();
+        PutIn(how, put);
+        QString expected = typed + put;
+        QVERIFY2(!SoftBreaksHeld().isEmpty(), "the long line should be broken at the box's width");
+        VerifyEveryLineFitsUnwrapped();
+
+        // Read, counted, heard by a screen reader and copied as the text it is.
+        QCOMPARE(Bytes(window_->ReadText(kInput)),
+                 Bytes(Gbk(QString(expected).replace("\n", "\r\n").toUtf8().constData())));
+        QCOMPARE(rec_->inputSeen.size(), std::size_t{1});
+        QCOMPARE(rec_->inputCounted.back(),
+                 quorvel::text::CountPieces(rec_->inputSeen.back(), "\r\n"));
+        QCOMPARE(window_->CountLines(kInput),
+                 quorvel::text::CountPieces(window_->ReadText(kInput), "\r\n"));
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(Input())->textInterface();
+        const QString crlf = QString(expected).replace("\n", "\r\n");
+        QCOMPARE(text->characterCount(), static_cast<int>(crlf.size()));
+        QCOMPARE(text->text(0, text->characterCount()), crlf);
+        for (int offset = 0; offset < crlf.size(); offset += 97) {
+            QCOMPARE(text->text(offset, offset + 1), crlf.mid(offset, 1));
+            if (offset > 0 && crlf[offset - 1] == u'\r') continue;
+            text->setCursorPosition(offset);
+            QCOMPARE(text->cursorPosition(), offset);
+        }
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+
+        // One step of undo takes it all away again, soft breaks too.
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Input()->PlainText(), typed);
+        QVERIFY(SoftBreaksHeld().isEmpty());
+        QCOMPARE(window_->CountLines(kInput),
+                 quorvel::text::CountPieces(window_->ReadText(kInput), "\r\n"));
+    }
+
+    void keysAtASoftBreakActOnTheText_data() {
+        QTest::addColumn<bool>("afterTheBreak");  // where the caret stands in the editor
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("removed");     // the character taken away, from the caret; 0: none
+        QTest::addColumn<int>("caretMoved");  // and where the caret is, from where it was
+        QTest::addColumn<int>("anchorMoved");
+        for (const bool after : {false, true}) {
+            const QByteArray side = after ? "after: " : "before: ";
+            QTest::newRow(side + "Left") << after << int(Qt::Key_Left) << 0 << 0 << -1 << -1;
+            QTest::newRow(side + "Right") << after << int(Qt::Key_Right) << 0 << 0 << 1 << 1;
+            QTest::newRow(side + "Shift+Left")
+                << after << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 0 << -1 << 0;
+            QTest::newRow(side + "Shift+Right")
+                << after << int(Qt::Key_Right) << int(Qt::ShiftModifier) << 0 << 1 << 0;
+            QTest::newRow(side + "Backspace")
+                << after << int(Qt::Key_Backspace) << 0 << -1 << -1 << -1;
+            QTest::newRow(side + "Delete") << after << int(Qt::Key_Delete) << 0 << 1 << 0 << 0;
+            QTest::newRow(side + "Ctrl+Right")
+                << after << int(Qt::Key_Right) << int(Qt::ControlModifier) << 0 << 99 << 99;
+        }
+    }
+
+    void keysAtASoftBreakActOnTheText() {
+        QFETCH(bool, afterTheBreak);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, removed);
+        QFETCH(int, caretMoved);
+        QFETCH(int, anchorMoved);
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        const QString line = LongLine();
+        PutIn("paste", line);
+        const QList<long> breaks = SoftBreaksHeld();
+        QVERIFY(breaks.size() > 2);
+        const long softBreak = breaks[1];
+        // Both sides of a soft break are one place in the text.
+        Input()->SendScintilla(InputBox::SCI_GOTOPOS, softBreak);
+        const int at = Input()->CaretOffset();
+        Input()->SendScintilla(InputBox::SCI_GOTOPOS, softBreak + 1);
+        QCOMPARE(Input()->CaretOffset(), at);
+        Input()->SendScintilla(InputBox::SCI_GOTOPOS, afterTheBreak ? softBreak + 1 : softBreak);
+
+        Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QString expected = line;
+        if (removed != 0) expected.remove(removed < 0 ? at - 1 : at, 1);
+        QCOMPARE(Input()->PlainText(), expected);
+        const auto [from, to] = Input()->SelectionOffsets();
+        const int caret = Input()->CaretOffset();
+        const int anchor = caret == from ? to : from;
+        if (caretMoved == 99) {  // on into the value after the break, no further than its end
+            QVERIFY2(caret > at && caret <= int(line.indexOf(u',', at) + 1),
+                     qPrintable(QString::number(caret)));
+            QCOMPARE(anchor, caret);
+        } else {
+            QCOMPARE(caret, at + caretMoved);
+            QCOMPARE(anchor, at + anchorMoved);
+        }
+    }
+
+    void typingKeepsABrokenLineWithinTheBox_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("at its end") << "end";
+        QTest::newRow("at its start") << "start";
+        QTest::newRow("in its middle") << "middle";
+    }
+
+    void typingKeepsABrokenLineWithinTheBox() {
+        QFETCH(QString, where);
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        const QString line = LongLine();
+        PutIn("paste", line);
+        int at = where == "end" ? int(line.size()) : where == "start" ? 0 : int(line.size() / 2);
+        Input()->SetCaretOffset(at);
+        const QString typed = QStringLiteral("12345678901234567890123456789012345678901234567890");
+        for (const QChar c : typed) QTest::keyClicks(Input(), QString(c));
+        VerifyEveryLineFitsUnwrapped();
+        QString expected = line;
+        expected.insert(at, typed);
+        QCOMPARE(Input()->PlainText(), expected);
+        QCOMPARE(Input()->CaretOffset(), at + int(typed.size()));
+        QCOMPARE(window_->CountLines(kInput), std::size_t{1});
+
+        // Undo takes the typing away in steps, the breaks it made with it, and redo brings
+        // it back: no step of undo is a soft break alone.
+        QStringList seen;
+        while (Input()->PlainText() != line && seen.size() <= typed.size()) {
+            Press(Qt::Key_Z, Qt::ControlModifier);
+            seen << Input()->PlainText();
+            VerifyEveryLineFitsUnwrapped();
+        }
+        QCOMPARE(Input()->PlainText(), line);
+        for (qsizetype i = 1; i < seen.size(); ++i) QVERIFY(seen[i] != seen[i - 1]);
+        while (Input()->CanRedo()) Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Input()->PlainText(), expected);
+        VerifyEveryLineFitsUnwrapped();
+    }
+
     void readOutBoxShowsTheBeginning() {
         QVERIFY(OpenActive());
         window_->WriteText(kReadOutA, "0.5163977794943222");
