@@ -87,8 +87,8 @@ private Q_SLOTS:
     void countLabel_data();
     void countLabel();
     void pasteCountsThePastedLines();
-    void pasteOfALineTooLongToShowIsRefused_data();
-    void pasteOfALineTooLongToShowIsRefused();
+    void aLineOfAMegabyteShowsBrokenAtTheBoxWidth_data();
+    void aLineOfAMegabyteShowsBrokenAtTheBoxWidth();
     void windowAndCommandLineGiveTheSameFields_data();
     void windowAndCommandLineGiveTheSameFields();
     void generatedPastesReadAsTheCommandLineReadsThem_data();
@@ -431,41 +431,57 @@ void TestMainWindow::pasteCountsThePastedLines() {
     QCOMPARE(ReadOuts(), (QStringList{"4", "2.5", "1.291", "0.5163977794943222"}));
 }
 
-void TestMainWindow::pasteOfALineTooLongToShowIsRefused_data() {
+void TestMainWindow::aLineOfAMegabyteShowsBrokenAtTheBoxWidth_data() {
     QTest::addColumn<QString>("typed");  // before the paste, the caret at its end
     QTest::addColumn<QString>("pasted");
-    QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("countLabel");  // after the paste
 
-    const QString values = QStringLiteral("1,").repeated(500'000);  // 1,000,000 bytes
-    QTest::newRow("one line over the limit")
-        << QString() << values + "2" << true << QStringLiteral("当前待计算数有：0 个");
-    QTest::newRow("a last line that the caret's line makes too long")
-        << QStringLiteral("7\n8") << "9\n" + values << true
-        << QStringLiteral("当前待计算数有：2 个");
-    QTest::newRow("more bytes than the limit in short lines")
-        << QStringLiteral("7") << QStringLiteral("\n1").repeated(600'000) << false
-        << QStringLiteral("当前待计算数有：600001 个");
+    const QString values = QStringLiteral("1.5,").repeated(250'000) + "2";  // 1,000,001 bytes
+    QTest::newRow("one line") << QString() << values << QStringLiteral("当前待计算数有：1 个");
+    QTest::newRow("a last line joining the caret's line")
+        << QStringLiteral("7\n8") << "9\n" + values << QStringLiteral("当前待计算数有：3 个");
 }
 
-void TestMainWindow::pasteOfALineTooLongToShowIsRefused() {
+void TestMainWindow::aLineOfAMegabyteShowsBrokenAtTheBoxWidth() {
     QFETCH(QString, typed);
     QFETCH(QString, pasted);
-    QFETCH(bool, refused);
     QFETCH(QString, countLabel);
     Type(typed);
     QGuiApplication::clipboard()->setText(pasted);
     testing::MessageBoxWatcher watcher;
     QTest::keyClick(Input(), Qt::Key_V, Qt::ControlModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(watcher.seen.size(), refused ? 1 : 0, 2000);
-    if (refused) {
-        QCOMPARE(watcher.seen.first().text,
-                 QStringLiteral("粘贴的文本中有一行太长，输入框无法显示：请每行放一个数"));
-        QCOMPARE(Text(id::kInputBox), typed);  // nothing of the paste went in
-    } else {
-        QCOMPARE(Text(id::kInputBox).size(), typed.size() + pasted.size());
-    }
     QCOMPARE(Text(id::kCountLabel), countLabel);
+    QCOMPARE(Text(id::kInputBox), typed + pasted);
+    QCOMPARE(watcher.seen.size(), 0);
+
+    // The end of the line shows row under row, each row but the last filled to the box's
+    // right edge less at most one value, and none cut off there.
+    QWidget* viewport = Input()->viewport();
+    const QImage shot = viewport->grab().toImage();
+    const QColor background = testing::MostCommonColour(shot, shot.rect());
+    const QColor ink = testing::MostContrastingColour(shot, shot.rect(), background);
+    QList<int> rightmostInk;  // of each row of text, from the top
+    bool inRow = false;
+    for (int y = 0; y < shot.height(); ++y) {
+        int rightmost = -1;
+        for (int x = shot.width() - 1; x >= 0 && rightmost < 0; --x) {
+            if (testing::InkPixels(shot, QRect(x, y, 1, 1), background, ink) > 0) rightmost = x;
+        }
+        if (rightmost >= 0 && !inRow) rightmostInk << rightmost;
+        if (rightmost >= 0) rightmostInk.back() = std::max(rightmostInk.back(), rightmost);
+        inRow = rightmost >= 0;
+    }
+    const int valueWidth = QFontMetrics(Input()->font()).horizontalAdvance(QStringLiteral("1.5,"));
+    QVERIFY2(rightmostInk.size() >= 3, qPrintable(QString::number(rightmostInk.size())));
+    for (qsizetype row = 0; row + 1 < rightmostInk.size(); ++row) {
+        QVERIFY2(rightmostInk[row] >= shot.width() - 2 * valueWidth - 8,
+                 qPrintable(QStringLiteral("row %1 ends at %2 of %3")
+                                .arg(row)
+                                .arg(rightmostInk[row])
+                                .arg(shot.width())));
+        QVERIFY2(rightmostInk[row] < shot.width() - 2,
+                 qPrintable(QStringLiteral("row %1 is cut off at the edge").arg(row)));
+    }
 }
 
 namespace {
