@@ -296,6 +296,65 @@ private:
         return {box->selectionStart(), box->selectionStart() + box->selectionLength()};
     }
 
+    // Values joined by commas into one line of some 9,000 bytes, a Chinese character now and
+    // then: longer than the box leaves to its editor's wrapping.
+    static QString LongLine() {
+        QStringList values;
+        for (int i = 0; i < 1200; ++i) {
+            values << QString::number(i * 37 % 1000) + u'.' + QString::number(i % 97) +
+                          (i % 40 == 0 ? QStringLiteral("数") : QString());
+        }
+        return values.join(u',');
+    }
+
+    // The box's bytes as its editor holds them, soft breaks and all.
+    QByteArray RawInput() const {
+        const long length = Input()->SendScintilla(InputBox::SCI_GETLENGTH);
+        const auto* bytes = reinterpret_cast<const char*>(
+            Input()->SendScintilla(InputBox::SCI_GETRANGEPOINTER, 0, length));
+        return QByteArray(bytes, length);
+    }
+
+    // Where the editor holds a lone LF: a soft break, no part of the text.
+    QList<long> SoftBreaksHeld() const {
+        const QByteArray raw = RawInput();
+        QList<long> breaks;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r')) breaks << i;
+        }
+        return breaks;
+    }
+
+    // Every display line within the box's width, without the editor's own wrapping, which
+    // would lay out the whole text.
+    void VerifyEveryLineFitsUnwrapped() {
+        QCOMPARE(Input()->SendScintilla(InputBox::SCI_GETWRAPMODE), long{InputBox::SC_WRAP_NONE});
+        QVERIFY(Input()->LongLinesWrap());
+    }
+
+    void PutIn(const QString& how, const QString& text) {
+        if (how == "paste") {
+            QApplication::clipboard()->setText(text);
+            Press(Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "drop") {
+            QMimeData mime;
+            mime.setText(text);
+            const QPoint at(10, 10);
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(Input()->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(Input()->viewport(), &move);
+            QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(Input()->viewport(), &drop);
+            QVERIFY(drop.isAccepted());
+        } else {
+            QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Input());
+            QVERIFY(box && box->editableTextInterface() && box->textInterface());
+            const int at = box->textInterface()->cursorPosition();
+            box->editableTextInterface()->insertText(at, text);
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         messageFilter_ = std::make_unique<quorvel::testing::OffscreenSizeHintMessageFilter>();
@@ -1261,65 +1320,6 @@ private Q_SLOTS:
     }
 
     // --- Lines too long to lay out at every keystroke ----------------------------------------
-
-    // Values joined by commas into one line of some 9,000 bytes, a Chinese character now and
-    // then: longer than the box leaves to its editor's wrapping.
-    static QString LongLine() {
-        QStringList values;
-        for (int i = 0; i < 1200; ++i) {
-            values << QString::number(i * 37 % 1000) + u'.' + QString::number(i % 97) +
-                          (i % 40 == 0 ? QStringLiteral("数") : QString());
-        }
-        return values.join(u',');
-    }
-
-    // The box's bytes as its editor holds them, soft breaks and all.
-    QByteArray RawInput() const {
-        const long length = Input()->SendScintilla(InputBox::SCI_GETLENGTH);
-        const auto* bytes = reinterpret_cast<const char*>(
-            Input()->SendScintilla(InputBox::SCI_GETRANGEPOINTER, 0, length));
-        return QByteArray(bytes, length);
-    }
-
-    // Where the editor holds a lone LF: a soft break, no part of the text.
-    QList<long> SoftBreaksHeld() const {
-        const QByteArray raw = RawInput();
-        QList<long> breaks;
-        for (qsizetype i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r')) breaks << i;
-        }
-        return breaks;
-    }
-
-    // Every display line within the box's width, without the editor's own wrapping, which
-    // would lay out the whole text.
-    void VerifyEveryLineFitsUnwrapped() {
-        QCOMPARE(Input()->SendScintilla(InputBox::SCI_GETWRAPMODE), long{InputBox::SC_WRAP_NONE});
-        QVERIFY(Input()->LongLinesWrap());
-    }
-
-    void PutIn(const QString& how, const QString& text) {
-        if (how == "paste") {
-            QApplication::clipboard()->setText(text);
-            Press(Qt::Key_V, Qt::ControlModifier);
-        } else if (how == "drop") {
-            QMimeData mime;
-            mime.setText(text);
-            const QPoint at(10, 10);
-            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(Input()->viewport(), &enter);
-            QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(Input()->viewport(), &move);
-            QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(Input()->viewport(), &drop);
-            QVERIFY(drop.isAccepted());
-        } else {
-            QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Input());
-            QVERIFY(box && box->editableTextInterface() && box->textInterface());
-            const int at = box->textInterface()->cursorPosition();
-            box->editableTextInterface()->insertText(at, text);
-        }
-    }
 
     void longLineComesInWithSoftBreaksOnly_data() {
         QTest::addColumn<QString>("how");
