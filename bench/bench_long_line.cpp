@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
     input->setFocus();
     QApplication::processEvents();
 
-    // A line longer than the input box shows is refused with a message box: it is answered
-    // as a person would, and the time until it showed is the time the window took to answer.
+    // A paste longer than the calculation could ever take is refused with a message box: it
+    // is answered as a person would, and the time until it showed is the time the window
+    // took to answer.
     double messageShown = -1;
     QTimer answerer;
     answerer.setInterval(1);
