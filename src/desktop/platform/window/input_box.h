@@ -46,6 +46,7 @@
 #include "desktop/platform/window/window.h"
 
 class QMenu;
+class QMimeData;
 
 namespace quorvel::window {
 
@@ -175,6 +176,9 @@ private:
     void CopySelection();
     void Paste();
     void PasteFrom(QClipboard::Mode mode);
+    // Puts text from outside in place of the bytes from `from` to `to`; the bytes put in,
+    // or -1 for none.
+    long PutInFromOutside(const QMimeData& source, long from, long to);
     void DeleteSelection();
 
     // The soft breaks: lone LFs that break a long line at the box's width on screen, and
@@ -225,7 +229,6 @@ private:
     long changedFrom_ = -1;  // the bytes changed since the wrapping was last checked
     long changedTo_ = -1;
     long changedBytes_ = 0;      // since memory was last handed back
-    long dropPosition_ = -1;     // where a drop is being put, while it is
     long pendingInsertAt_ = -1;  // an insertion still to be told to a screen reader
     long pendingInsertLength_ = 0;
     mutable bool characterIndex_ = false;

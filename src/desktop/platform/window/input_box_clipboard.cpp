@@ -6,7 +6,6 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include "core/script/calculation.h"
@@ -41,20 +40,31 @@ void InputBox::CopySelection() { Send(SCI_COPY); }
 void InputBox::Paste() { PasteFrom(QClipboard::Clipboard); }
 
 void InputBox::PasteFrom(QClipboard::Mode mode) {
-    // The box puts a paste in itself, as one step of undo in place of the selection:
-    // QScintilla's own paste would turn the soft breaks of fromMimeData into line breaks.
     EditScope scope(*this);
     const QMimeData* source = QGuiApplication::clipboard()->mimeData(mode);
     if (IsReadOnly() || !source || !canInsertFromMimeData(source)) return;
-    bool rectangular = false;
-    const QByteArray text = fromMimeData(source, rectangular);
-    if (text.isEmpty()) return;
     const long start = Send(SCI_GETSELECTIONSTART);
+    const long inserted = PutInFromOutside(*source, start, Send(SCI_GETSELECTIONEND));
+    if (inserted >= 0) Send(SCI_GOTOPOS, start + inserted);
+}
+
+long InputBox::PutInFromOutside(const QMimeData& source, long from, long to) {
+    // The box puts text from outside in itself, as one step of undo, with the soft breaks
+    // a long line needs: QScintilla's own paste and drop would turn them into line breaks.
+    bool rectangular = false;
+    const QByteArray text = fromMimeData(&source, rectangular);
+    if (text.isEmpty()) return -1;
+    std::string broken;
+    const bool hasBreaks =
+        AddSoftBreaks({text.constData(), static_cast<std::size_t>(text.size())}, from, to, broken);
+    const std::string_view put =
+        hasBreaks ? std::string_view(broken)
+                  : std::string_view(text.constData(), static_cast<std::size_t>(text.size()));
     Send(SCI_BEGINUNDOACTION);
-    Send(SCI_SETTARGETRANGE, start, Send(SCI_GETSELECTIONEND));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
+    Send(SCI_SETTARGETRANGE, from, to);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(put.size()), put.data());
     Send(SCI_ENDUNDOACTION);
-    Send(SCI_GOTOPOS, start + static_cast<long>(text.size()));
+    return static_cast<long>(put.size());
 }
 
 void InputBox::DeleteSelection() {
@@ -79,17 +89,7 @@ QByteArray InputBox::fromMimeData(const QMimeData* source, bool& rectangular) co
         QTimer::singleShot(0, [] { ShowMessage(script::InputTooLargeMessage()); });
         return {};
     }
-    QByteArray pasted = detail::PastedTextUtf8(text);
-    // A line too long for QScintilla to lay out at every keystroke comes in broken at the
-    // box's width; a drop lands where the drag shows, a paste in place of the selection.
-    const long from = dropPosition_ >= 0 ? dropPosition_ : Send(SCI_GETSELECTIONSTART);
-    const long to = dropPosition_ >= 0 ? dropPosition_ : Send(SCI_GETSELECTIONEND);
-    std::string broken;
-    if (AddSoftBreaks({pasted.constData(), static_cast<std::size_t>(pasted.size())}, from, to,
-                      broken)) {
-        pasted = QByteArray::fromStdString(broken);
-    }
-    return pasted;
+    return detail::PastedTextUtf8(text);
 }
 
 QMimeData* InputBox::toMimeData(const QByteArray& text, bool) const {
@@ -120,35 +120,30 @@ void InputBox::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void InputBox::dropEvent(QDropEvent* event) {
-    // A drop from outside the box is put in by the box itself, as one step of undo, selected
-    // where it landed: QScintilla's own drop would turn the soft breaks of fromMimeData into
-    // line breaks. A drag within the box (a move or a copy of its own text) stays
-    // QScintilla's.
+    // A drop from outside the box is put in by the box itself (PutInFromOutside), selected
+    // where it landed. A drag within the box (a move or a copy of its own text) stays
+    // QScintilla's, and its text comes in without soft breaks.
     const bool fromOutside = event->source() != this && event->source() != viewport();
-    if (fromOutside && !IsReadOnly() && canInsertFromMimeData(event->mimeData())) {
-        EditScope scope(*this);
-        const QPoint at = event->position().toPoint();
-        dropPosition_ = Send(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(at.x()), at.y());
-        const auto noDrop = qScopeGuard([this] { dropPosition_ = -1; });
-        QMimeData asText;
-        asText.setText(event->mimeData()->text());
-        bool rectangular = false;
-        const QByteArray text = fromMimeData(&asText, rectangular);
-        QDragLeaveEvent leave;
-        QsciScintillaBase::dragLeaveEvent(&leave);  // takes the drop caret away
-        if (text.isEmpty()) {
-            event->ignore();
-            return;
-        }
-        Send(SCI_BEGINUNDOACTION);
-        Send(SCI_SETTARGETRANGE, dropPosition_, dropPosition_);
-        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
-        Send(SCI_ENDUNDOACTION);
-        Send(SCI_SETSEL, dropPosition_ + static_cast<long>(text.size()), dropPosition_);
-        event->acceptProposedAction();
+    if (!fromOutside) {
+        QsciScintillaBase::dropEvent(event);
         return;
     }
-    QsciScintillaBase::dropEvent(event);
+    EditScope scope(*this);
+    QDragLeaveEvent leave;
+    QsciScintillaBase::dragLeaveEvent(&leave);  // takes the drop caret away
+    QMimeData text;                             // a list of files drops as its text, as any text
+    text.setText(event->mimeData()->text());
+    const QPoint at = event->position().toPoint();
+    const long position = Send(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(at.x()), at.y());
+    const long inserted = IsReadOnly() || !canInsertFromMimeData(&text)
+                              ? -1
+                              : PutInFromOutside(text, position, position);
+    if (inserted < 0) {
+        event->ignore();
+        return;
+    }
+    Send(SCI_SETSEL, position + inserted, position);
+    event->acceptProposedAction();
 }
 
 }  // namespace quorvel::window

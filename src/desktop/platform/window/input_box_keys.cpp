@@ -138,6 +138,7 @@ void InputBox::keyPressEvent(QKeyEvent* event) {
 void InputBox::mousePressEvent(QMouseEvent* event) {
     // The middle button pastes the selection, where the platform has one, at the click.
     if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        setFocus(Qt::MouseFocusReason);
         const QPoint at = event->position().toPoint();
         Send(SCI_SETEMPTYSELECTION,
              Send(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(at.x()), at.y()));

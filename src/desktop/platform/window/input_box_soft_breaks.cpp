@@ -26,8 +26,8 @@ const std::vector<long>& InputBox::SoftBreaks() const {
         const std::string_view bytes = Bytes(from, from + unscannedLength_);
         std::vector<long> brought;
         for (std::size_t i = 0; (i = bytes.find('\n', i)) != std::string_view::npos; ++i) {
-            const bool lone = i > 0 ? bytes[i - 1] != '\r'
-                                    : from == 0 || Send(SCI_GETCHARAT, from - 1) != '\r';
+            const bool lone =
+                i > 0 ? bytes[i - 1] != '\r' : from == 0 || Send(SCI_GETCHARAT, from - 1) != '\r';
             if (lone) brought.push_back(from + static_cast<long>(i));
         }
         if (!brought.empty()) {
@@ -130,8 +130,8 @@ bool InputBox::TypingOverflows(std::string_view typed) const {
     const long caret = Send(SCI_GETCURRENTPOS);
     if (!OnBrokenLine(caret)) return false;
     const long line = Send(SCI_LINEFROMPOSITION, caret);
-    const double width = WidthOf(
-        Bytes(Send(SCI_POSITIONFROMLINE, line), Send(SCI_GETLINEENDPOSITION, line)));
+    const double width =
+        WidthOf(Bytes(Send(SCI_POSITIONFROMLINE, line), Send(SCI_GETLINEENDPOSITION, line)));
     return width + WidthOf(typed) > AvailableWidth();
 }
 
@@ -194,8 +194,7 @@ bool InputBox::AddSoftBreaks(std::string_view text, long from, long to, std::str
         const bool last = end == text.size();
         const std::size_t joined =
             (end - start) + (first ? before.size() : 0) + (last ? after.size() : 0);
-        return joined > kSoftBreakLineBytes || (first && beforeIsBroken) ||
-               (last && afterIsBroken);
+        return joined > kSoftBreakLineBytes || (first && beforeIsBroken) || (last && afterIsBroken);
     };
     bool any = false;
     for (std::size_t start = 0; start < text.size() && !any;) {
