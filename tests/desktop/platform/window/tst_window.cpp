@@ -1352,6 +1352,7 @@ private Q_SLOTS:
         QString expected = typed + put;
         QVERIFY2(!SoftBreaksHeld().isEmpty(), "the long line should be broken at the box's width");
         VerifyEveryLineFitsUnwrapped();
+        if (QTest::currentTestFailed()) return;
 
         // Read, counted, heard by a screen reader and copied as the text it is.
         QCOMPARE(Bytes(window_->ReadText(kInput)),
@@ -1447,13 +1448,16 @@ private Q_SLOTS:
 
     void typingKeepsABrokenLineWithinTheBox_data() {
         QTest::addColumn<QString>("where");
-        QTest::newRow("at its end") << "end";
-        QTest::newRow("at its start") << "start";
-        QTest::newRow("in its middle") << "middle";
+        QTest::addColumn<bool>("inputMethod");  // each character committed by one
+        QTest::newRow("at its end") << "end" << false;
+        QTest::newRow("at its start") << "start" << false;
+        QTest::newRow("in its middle") << "middle" << false;
+        QTest::newRow("at its start, by an input method") << "start" << true;
     }
 
     void typingKeepsABrokenLineWithinTheBox() {
         QFETCH(QString, where);
+        QFETCH(bool, inputMethod);
         QVERIFY(OpenActive());
         Focus(kInput);
         const QString line = LongLine();
@@ -1461,8 +1465,17 @@ private Q_SLOTS:
         int at = where == "end" ? int(line.size()) : where == "start" ? 0 : int(line.size() / 2);
         Input()->SetCaretOffset(at);
         const QString typed = QStringLiteral("12345678901234567890123456789012345678901234567890");
-        for (const QChar c : typed) QTest::keyClicks(Input(), QString(c));
+        for (const QChar c : typed) {
+            if (inputMethod) {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QCoreApplication::sendEvent(Input(), &commit);
+            } else {
+                QTest::keyClicks(Input(), QString(c));
+            }
+        }
         VerifyEveryLineFitsUnwrapped();
+        if (QTest::currentTestFailed()) return;
         QString expected = line;
         expected.insert(at, typed);
         QCOMPARE(Input()->PlainText(), expected);
@@ -1476,12 +1489,15 @@ private Q_SLOTS:
             Press(Qt::Key_Z, Qt::ControlModifier);
             seen << Input()->PlainText();
             VerifyEveryLineFitsUnwrapped();
+            if (QTest::currentTestFailed()) return;
+            if (QTest::currentTestFailed()) return;
         }
         QCOMPARE(Input()->PlainText(), line);
         for (qsizetype i = 1; i < seen.size(); ++i) QVERIFY(seen[i] != seen[i - 1]);
         while (Input()->CanRedo()) Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(Input()->PlainText(), expected);
         VerifyEveryLineFitsUnwrapped();
+        if (QTest::currentTestFailed()) return;
     }
 
     void readOutBoxShowsTheBeginning() {
