@@ -144,8 +144,9 @@ void InputBox::ReplaceRange(int from, int to, const QString& text) {
     Send(SCI_BEGINUNDOACTION);
     Send(SCI_SETTARGETRANGE, start, end);
     SendScintilla(SCI_REPLACETARGET, inserted.size(), inserted.data());
-    Send(SCI_ENDUNDOACTION);
     Send(SCI_GOTOPOS, start + static_cast<long>(inserted.size()));
+    KeepBrokenLineInWidth(start);
+    Send(SCI_ENDUNDOACTION);
 }
 
 void InputBox::InsertLineBreak() {

@@ -198,6 +198,9 @@ private:
     bool OnBrokenLine(long position) const;
     bool TypingOverflows(std::string_view typed) const;
     void KeepBrokenLineInWidth(long typedFrom);
+    bool SelectionCrossesSoftBreak() const;
+    // Runs one of QScintilla's commands for a key or a menu entry, minding the soft breaks.
+    void RunEdit(unsigned int message);
     // Moves the caret over the soft breaks next to it, before a key moves or deletes.
     void StepOverSoftBreaks(unsigned int message);
 

@@ -32,7 +32,7 @@ QByteArray WithoutLoneLineFeeds(const QByteArray& text) {
 
 void InputBox::CutSelection() {
     EditScope scope(*this);
-    Send(SCI_CUT);
+    RunEdit(SCI_CUT);
 }
 
 void InputBox::CopySelection() { Send(SCI_COPY); }
@@ -69,7 +69,7 @@ long InputBox::PutInFromOutside(const QMimeData& source, long from, long to) {
 
 void InputBox::DeleteSelection() {
     EditScope scope(*this);
-    if (HasSelection()) Send(SCI_CLEAR);
+    if (HasSelection()) RunEdit(SCI_CLEAR);
 }
 
 // --- Pastes and drops ------------------------------------------------------------------------

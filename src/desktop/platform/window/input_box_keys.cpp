@@ -85,11 +85,10 @@ bool IsTypedText(const QKeyEvent& key) {
 void InputBox::keyPressEvent(QKeyEvent* event) {
     for (const KeyCommand& command : kKeyCommands) {
         if (event->matches(command.key)) {
-            StepOverSoftBreaks(command.message);
             if (command.message == Sci::SCI_PASTE) {
                 Paste();
             } else {
-                Send(command.message);
+                RunEdit(command.message);
             }
             event->accept();
             return;
@@ -104,8 +103,7 @@ void InputBox::keyPressEvent(QKeyEvent* event) {
     // for it is bound to other keys than Backspace itself).
     if (event->key() == Qt::Key_Backspace &&
         (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
-        StepOverSoftBreaks(SCI_DELETEBACK);
-        Send(SCI_DELETEBACK);
+        RunEdit(SCI_DELETEBACK);
         event->accept();
         return;
     }
@@ -117,7 +115,9 @@ void InputBox::keyPressEvent(QKeyEvent* event) {
     // of undo as the typing.
     const QByteArray utf8 = event->text().toUtf8();
     const bool overflows =
-        TypingOverflows({utf8.constData(), static_cast<std::size_t>(utf8.size())});
+        !IsReadOnly() &&
+        (SelectionCrossesSoftBreak() ||
+         TypingOverflows({utf8.constData(), static_cast<std::size_t>(utf8.size())}));
     const long typedFrom = Send(SCI_GETSELECTIONSTART);
     if (overflows) Send(SCI_BEGINUNDOACTION);
     if (event->text().at(0).isPrint()) {

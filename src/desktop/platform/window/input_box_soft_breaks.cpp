@@ -135,10 +135,34 @@ bool InputBox::TypingOverflows(std::string_view typed) const {
     return width + WidthOf(typed) > AvailableWidth();
 }
 
+void InputBox::RunEdit(unsigned int message) {
+    // An edit whose selection crosses a soft break joins rows of a broken line into one,
+    // which is broken again at the caret in the same step of undo. (A step of undo begun
+    // for nothing would cost the redo history, so a move never begins one.)
+    const bool edits = message == SCI_CLEAR || message == SCI_DELETEBACK || message == SCI_CUT ||
+                       message == SCI_DELWORDLEFT || message == SCI_DELWORDRIGHT ||
+                       message == SCI_DELLINERIGHT;
+    StepOverSoftBreaks(message);
+    const long from = Send(SCI_GETSELECTIONSTART);
+    const bool joins = edits && !IsReadOnly() && SelectionCrossesSoftBreak();
+    if (joins) Send(SCI_BEGINUNDOACTION);
+    Send(message);
+    if (joins) {
+        KeepBrokenLineInWidth(from);
+        Send(SCI_ENDUNDOACTION);
+    }
+}
+
+bool InputBox::SelectionCrossesSoftBreak() const {
+    return SoftBreaksBefore(Send(SCI_GETSELECTIONEND)) >
+           SoftBreaksBefore(Send(SCI_GETSELECTIONSTART));
+}
+
 void InputBox::KeepBrokenLineInWidth(long typedFrom) {
-    // Typing into a broken line that grows past the box's width breaks it once more at
-    // the caret, or in front of what was typed where the caret is past the width: the rest
-    // of the line already fitted, and QScintilla is not made to wrap the whole text for it.
+    // Typing into a broken line that grows past the box's width (or an edit that joins two
+    // of its rows) breaks it once more at the caret, or in front of what was typed where
+    // the caret is past the width: the rest of the line already fitted, and QScintilla is
+    // not made to wrap the whole text for it.
     long caret = Send(SCI_GETCURRENTPOS);
     if (!OnBrokenLine(caret) || !MayWrap(caret, caret)) return;
     const long line = Send(SCI_LINEFROMPOSITION, caret);

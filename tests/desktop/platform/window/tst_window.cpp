@@ -1446,6 +1446,68 @@ private Q_SLOTS:
         }
     }
 
+    void editsAcrossSoftBreaksKeepTheLineWithinTheBox_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");  // what takes the selection's place
+        QTest::newRow("Backspace") << "Backspace" << QString();
+        QTest::newRow("Delete") << "Delete" << QString();
+        QTest::newRow("Ctrl+X") << "Ctrl+X" << QString();
+        QTest::newRow("menu's Delete") << "menu" << QString();
+        QTest::newRow("typing over it") << "type" << QStringLiteral("5");
+        QTest::newRow("accessibility") << "accessibility" << QStringLiteral("66");
+    }
+
+    void editsAcrossSoftBreaksKeepTheLineWithinTheBox() {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        const QString line = LongLine();
+        PutIn("paste", line);
+        // From the last character of one row to the third of the row two further on: what
+        // is left of the two rows is too wide for one.
+        const QList<long> breaks = SoftBreaksHeld();
+        QVERIFY(breaks.size() > 5);
+        Input()->SendScintilla(InputBox::SCI_SETSEL, breaks[1] - 1, breaks[3] + 3);
+        const auto [from, to] = Input()->SelectionOffsets();
+        if (edit == "Backspace") {
+            Press(Qt::Key_Backspace);
+        } else if (edit == "Delete") {
+            Press(Qt::Key_Delete);
+        } else if (edit == "Ctrl+X") {
+            Press(Qt::Key_X, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), line.mid(from, to - from));
+        } else if (edit == "menu") {
+            std::unique_ptr<QMenu> menu(Input()->CreateContextMenu());
+            const QList<QAction*> actions = menu->actions();
+            const auto del = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+                return action->objectName() == "edit-delete";
+            });
+            QVERIFY(del != actions.end());
+            (*del)->trigger();
+        } else if (edit == "type") {
+            QTest::keyClicks(Input(), typed);
+        } else {
+            QAccessible::queryAccessibleInterface(Input())->editableTextInterface()->replaceText(
+                from, to, typed);
+        }
+        QString expected = line;
+        expected.replace(from, to - from, typed);
+        QCOMPARE(Input()->PlainText(), expected);
+        QCOMPARE(Input()->CaretOffset(), from + int(typed.size()));
+        VerifyEveryLineFitsUnwrapped();
+        if (QTest::currentTestFailed()) return;
+
+        // One step of undo, one of redo.
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Input()->PlainText(), line);
+        VerifyEveryLineFitsUnwrapped();
+        if (QTest::currentTestFailed()) return;
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Input()->PlainText(), expected);
+        VerifyEveryLineFitsUnwrapped();
+    }
+
     void typingKeepsABrokenLineWithinTheBox_data() {
         QTest::addColumn<QString>("where");
         QTest::addColumn<bool>("inputMethod");  // each character committed by one
