@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
@@ -1506,6 +1507,88 @@ private Q_SLOTS:
         Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(Input()->PlainText(), expected);
         VerifyEveryLineFitsUnwrapped();
+    }
+
+    // Edits of every kind, chosen by a fixed seed, in a box holding long lines: after each,
+    // the text read, the count and the offsets are those of the editor's bytes without their
+    // lone LFs, whatever the box's own record of its soft breaks says.
+    void randomEditsKeepTheSoftBreaksOutOfTheText_data() {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u, 3u, 4u})
+            QTest::newRow(qPrintable(QString::number(seed))) << seed;
+    }
+
+    void randomEditsKeepTheSoftBreaksOutOfTheText() {
+        QFETCH(quint32, seed);
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        QRandomGenerator random(seed);
+        const QString line = LongLine();
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(Input())->textInterface();
+        const auto randomOffset = [&] {
+            return int(random.bounded(Input()->CharacterCount() + 1));
+        };
+        for (int step = 0; step < 300; ++step) {
+            const int kind = int(random.bounded(16));
+            switch (kind) {
+                case 0: PutIn("paste", line.mid(int(random.bounded(line.size())))); break;
+                case 1: PutIn("paste", QStringLiteral("1,2\n3")); break;
+                case 2: PutIn("drop", line.left(int(random.bounded(line.size())))); break;
+                case 3: Press(Qt::Key_Backspace); break;
+                case 4: Press(Qt::Key_Delete); break;
+                case 5: QTest::keyClicks(Input(), QString(QChar(u'0' + random.bounded(10)))); break;
+                case 6:
+                    Press(Qt::Key_Left, random.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier);
+                    break;
+                case 7:
+                    Press(Qt::Key_Right, random.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier);
+                    break;
+                case 8: Press(Qt::Key_Z, Qt::ControlModifier); break;
+                case 9: Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); break;
+                case 10: Press(Qt::Key_Return); break;
+                case 11: Input()->Select(randomOffset(), randomOffset()); break;
+                case 12: Input()->SetCaretOffset(randomOffset()); break;
+                case 13: {
+                    const int a = randomOffset();
+                    const int b = randomOffset();
+                    QAccessible::queryAccessibleInterface(Input())
+                        ->editableTextInterface()
+                        ->replaceText(std::min(a, b), std::max(a, b),
+                                      random.bounded(2) ? QStringLiteral("7") : QString());
+                    break;
+                }
+                case 14: Press(Qt::Key_X, Qt::ControlModifier); break;
+                default: Press(random.bounded(2) ? Qt::Key_Up : Qt::Key_Down); break;
+            }
+            QByteArray expected = RawInput();
+            for (qsizetype i = expected.size() - 1; i >= 0; --i) {
+                if (expected[i] == '\n' && (i == 0 || expected[i - 1] != '\r'))
+                    expected.remove(i, 1);
+            }
+            const QString expectedText = QString::fromUtf8(expected);
+            QCOMPARE(Input()->PlainText(), QString(expectedText).replace("\r\n", "\n"));
+            QCOMPARE(Bytes(window_->ReadText(kInput)),
+                     Bytes(quorvel::codepage::GbkFromUtf8(expected.toStdString())));
+            QCOMPARE(window_->CountLines(kInput),
+                     quorvel::text::CountPieces(window_->ReadText(kInput), "\r\n"));
+            QCOMPARE(text->characterCount(), int(expectedText.size()));
+            // Five characters, or six where the fifth is the CR of a line break: the box
+            // holds a CR LF as one.
+            const int offset = randomOffset();
+            int end = std::min(offset + 5, int(expectedText.size()));
+            if (end > 0 && end < expectedText.size() && expectedText[end - 1] == u'\r') ++end;
+            if (offset == 0 || expectedText[offset - 1] != u'\r') {
+                QCOMPARE(text->text(offset, end), expectedText.mid(offset, end - offset));
+            }
+            const int caret = text->cursorPosition();
+            QVERIFY(caret >= 0 && caret <= expectedText.size());
+            QCOMPARE(Input()->CaretOffset(), caret);
+            if (QTest::currentTestFailed()) {
+                qWarning("step %d, edit %d", step, kind);
+                return;
+            }
+        }
     }
 
     void typingKeepsABrokenLineWithinTheBox_data() {
