@@ -218,7 +218,7 @@ private:
     bool MayWrap(long from, long to) const;
     double AdvanceOf(char32_t character) const;
     // The width of the line up to the character at `i` and the character, which `i` is moved
-    // past; below 0 where the character's width is not known.
+    // past; below 0 where the character's width is not known (markAdvance_ is more than it).
     double AdvanceAt(std::string_view bytes, std::size_t& i, double width) const;
     double WidthOf(std::string_view bytes) const;
     double AvailableWidth() const;
@@ -244,6 +244,7 @@ private:
     std::array<double, 128> asciiAdvance_{};
     mutable std::unordered_map<char32_t, double> advance_;
     double tabPixels_ = 0.0;
+    double markAdvance_ = 0.0;  // at least the width of a character drawn as a marked name
 };
 
 }  // namespace quorvel::window

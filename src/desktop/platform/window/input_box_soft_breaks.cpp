@@ -190,7 +190,7 @@ double InputBox::WidthOf(std::string_view bytes) const {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const double next = AdvanceAt(bytes, i, width);
-        width = next < 0.0 ? width + metrics_.maxWidth() : next;
+        width = next < 0.0 ? width + markAdvance_ : next;
     }
     return width;
 }
@@ -249,7 +249,7 @@ bool InputBox::AddSoftBreaks(std::string_view text, long from, long to, std::str
             while (i < end) {
                 const std::size_t characterStart = i;
                 double next = AdvanceAt(text, i, width);
-                if (next < 0.0) next = width + metrics_.maxWidth();
+                if (next < 0.0) next = width + markAdvance_;
                 if (next > available && lineHasText) {
                     if (breakAt != std::string::npos && next - widthAtBreak <= available) {
                         broken.insert(breakAt, 1, '\n');

@@ -19,6 +19,7 @@ constexpr long kRecheckWholeTextBytes = 256 * 1024;
 // QScintilla's tab stops: every eight spaces, and at least two pixels on.
 constexpr double kTabStopSpaces = 8.0;
 constexpr double kTabMinimumPixels = 2.0;
+constexpr double kMarkFramePixels = 4.0;
 
 }  // namespace
 
@@ -31,6 +32,10 @@ void InputBox::MeasureFont(const QFont& font) {
             printable ? metrics_.horizontalAdvance(QChar(static_cast<char16_t>(c))) : -1.0;
     }
     tabPixels_ = kTabStopSpaces * asciiAdvance_[' '];
+    // QScintilla draws a control character or a byte that is not UTF-8 as its name in a box
+    // (SOH, ESC, NEL, SGCI, x80: at most four letters, a few pixels of frame): no mark is
+    // wider than four W's and the frame.
+    markAdvance_ = metrics_.horizontalAdvance(QStringLiteral("WWWW")) + kMarkFramePixels;
 }
 
 double InputBox::AvailableWidth() const {
@@ -99,8 +104,9 @@ bool InputBox::MayWrap(long from, long to) const {
             ++i;
             continue;
         }
-        width = AdvanceAt(bytes, i, width);
-        if (width < 0.0 || width > available) return true;
+        const double next = AdvanceAt(bytes, i, width);
+        width = next < 0.0 ? width + markAdvance_ : next;
+        if (width > available) return true;
     }
     return false;
 }

@@ -1330,6 +1330,7 @@ private Q_SLOTS:
         QTest::newRow("accessibility") << "accessibility" << QString();
         QTest::newRow("paste joining the caret's line") << "paste" << QStringLiteral("1\n2,");
         QTest::newRow("paste of several lines") << "paste" << QString();
+        QTest::newRow("paste with control characters") << "paste" << QString();
     }
 
     void longLineComesInWithSoftBreaksOnly() {
@@ -1346,7 +1347,15 @@ private Q_SLOTS:
         }
         const bool severalLines = QTest::currentDataTag() == QByteArray("paste of several lines");
         const QString line = LongLine();
-        const QString put = severalLines ? line + "\n7\n" + line + "\n" : line;
+        QString put = severalLines ? line + "\n7\n" + line + "\n" : line;
+        if (QTest::currentDataTag() == QByteArray("paste with control characters")) {
+            // Drawn as wide marks by the editor, of widths the box does not know.
+            for (const char16_t control : {u'\x01', u'\x1b', u'\x7f', u'\x85', u'\x9f'}) {
+                for (qsizetype at = put.size() / 7; at < put.size(); at += put.size() / 5) {
+                    put.insert(at, QChar(control));
+                }
+            }
+        }
         rec_->inputSeen.clear();
         rec_->inputCounted.clear();
         PutIn(how, put);
