@@ -120,7 +120,6 @@ std::size_t InputBox::CountLines() const {
                                              lastLineEmpty ? 0 : 1);
 }
 
-int InputBox::LineCount() const { return static_cast<int>(Send(SCI_GETLINECOUNT)); }
 bool InputBox::IsReadOnly() const { return Send(SCI_GETREADONLY) != 0; }
 bool InputBox::CanUndo() const { return Send(SCI_CANUNDO) != 0; }
 bool InputBox::CanRedo() const { return Send(SCI_CANREDO) != 0; }
@@ -151,7 +150,7 @@ void InputBox::ReplaceRange(int from, int to, const QString& text) {
 
 void InputBox::InsertLineBreak() {
     EditScope scope(*this);
-    Send(SCI_NEWLINE);
+    RunEdit(SCI_NEWLINE);
 }
 
 void InputBox::Undo() {

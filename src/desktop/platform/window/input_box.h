@@ -87,7 +87,6 @@ public:
     QString PlainText() const;
     QString TextRange(int from, int to) const;
     int CharacterCount() const;
-    int LineCount() const;
     bool IsReadOnly() const;
     bool CanUndo() const;
     bool CanRedo() const;

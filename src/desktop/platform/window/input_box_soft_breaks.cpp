@@ -143,6 +143,16 @@ void InputBox::RunEdit(unsigned int message) {
                        message == SCI_DELWORDLEFT || message == SCI_DELWORDRIGHT ||
                        message == SCI_DELLINERIGHT;
     StepOverSoftBreaks(message);
+    // A line break typed beside a soft break takes its place: the two would show an empty
+    // row that is no line of the text.
+    if (message == SCI_NEWLINE && Send(SCI_GETSELECTIONEMPTY) != 0) {
+        const long caret = Send(SCI_GETCURRENTPOS);
+        if (IsSoftBreak(caret)) {
+            Send(SCI_SETSEL, caret + 1, caret);
+        } else if (caret > 0 && IsSoftBreak(caret - 1)) {
+            Send(SCI_SETSEL, caret - 1, caret);
+        }
+    }
     const long from = Send(SCI_GETSELECTIONSTART);
     const bool joins = edits && !IsReadOnly() && SelectionCrossesSoftBreak();
     if (joins) Send(SCI_BEGINUNDOACTION);

@@ -1415,6 +1415,7 @@ private Q_SLOTS:
             QTest::newRow(side + "Delete") << after << int(Qt::Key_Delete) << 0 << 1 << 0 << 0;
             QTest::newRow(side + "Ctrl+Right")
                 << after << int(Qt::Key_Right) << int(Qt::ControlModifier) << 0 << 99 << 99;
+            QTest::newRow(side + "Enter") << after << int(Qt::Key_Return) << 0 << 0 << 2 << 2;
         }
     }
 
@@ -1442,6 +1443,11 @@ private Q_SLOTS:
         Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QString expected = line;
         if (removed != 0) expected.remove(removed < 0 ? at - 1 : at, 1);
+        if (key == Qt::Key_Return) {
+            expected.insert(at, u'\n');
+            // The line break takes the soft break's place: no empty row between them.
+            QVERIFY(!RawInput().contains("\r\n\n") && !RawInput().contains("\n\r\n"));
+        }
         QCOMPARE(Input()->PlainText(), expected);
         const auto [from, to] = Input()->SelectionOffsets();
         const int caret = Input()->CaretOffset();
