@@ -134,11 +134,12 @@ void InputBox::InsertText(const QString& text) {
 void InputBox::ReplaceRange(int from, int to, const QString& text) {
     EditScope scope(*this);
     if (IsReadOnly()) return;
-    const long start = PositionOf(std::min(from, to));
-    const long end = PositionOf(std::max(from, to));
+    long start = PositionOf(std::min(from, to));
+    long end = PositionOf(std::max(from, to));
     const QByteArray utf8 = text.toUtf8();
     std::string inserted = quorvel::text::WithCrLfLineBreaks(
         {utf8.constData(), static_cast<std::size_t>(utf8.size())});
+    WidenOverSoftBreaks(inserted, start, end);
     if (std::string broken; AddSoftBreaks(inserted, start, end, broken)) inserted.swap(broken);
     Send(SCI_BEGINUNDOACTION);
     Send(SCI_SETTARGETRANGE, start, end);

@@ -175,9 +175,9 @@ private:
     void CopySelection();
     void Paste();
     void PasteFrom(QClipboard::Mode mode);
-    // Puts text from outside in place of the bytes from `from` to `to`; the bytes put in,
-    // or -1 for none.
-    long PutInFromOutside(const QMimeData& source, long from, long to);
+    // Puts text from outside in place of the bytes from `from` to `to`; where it went, or
+    // -1 for none.
+    std::pair<long, long> PutInFromOutside(const QMimeData& source, long from, long to);
     void DeleteSelection();
 
     // The soft breaks: lone LFs that break a long line at the box's width on screen, and
@@ -192,6 +192,10 @@ private:
     // Whether `text` (CR LF line breaks), put in place of the bytes from `from` to `to`,
     // makes a line that is to be broken; if so, `broken` is the text with its soft breaks.
     bool AddSoftBreaks(std::string_view text, long from, long to, std::string& broken) const;
+    // Widens the range that `text` is to replace over a soft break beside it where the text
+    // begins or ends with a line break, which takes the soft break's place: the two would
+    // show an empty row that is no line of the text.
+    void WidenOverSoftBreaks(std::string_view text, long& from, long& to) const;
     // Whether the caret's line is part of a line with soft breaks; whether typing there
     // makes it wider than the box; breaking it again after typing from `typedFrom`.
     bool OnBrokenLine(long position) const;

@@ -43,28 +43,26 @@ void InputBox::PasteFrom(QClipboard::Mode mode) {
     EditScope scope(*this);
     const QMimeData* source = QGuiApplication::clipboard()->mimeData(mode);
     if (IsReadOnly() || !source || !canInsertFromMimeData(source)) return;
-    const long start = Send(SCI_GETSELECTIONSTART);
-    const long inserted = PutInFromOutside(*source, start, Send(SCI_GETSELECTIONEND));
-    if (inserted >= 0) Send(SCI_GOTOPOS, start + inserted);
+    const auto [start, end] =
+        PutInFromOutside(*source, Send(SCI_GETSELECTIONSTART), Send(SCI_GETSELECTIONEND));
+    if (start >= 0) Send(SCI_GOTOPOS, end);
 }
 
-long InputBox::PutInFromOutside(const QMimeData& source, long from, long to) {
+std::pair<long, long> InputBox::PutInFromOutside(const QMimeData& source, long from, long to) {
     // The box puts text from outside in itself, as one step of undo, with the soft breaks
     // a long line needs: QScintilla's own paste and drop would turn them into line breaks.
     bool rectangular = false;
     const QByteArray text = fromMimeData(&source, rectangular);
-    if (text.isEmpty()) return -1;
+    if (text.isEmpty()) return {-1, -1};
+    const std::string_view utf8(text.constData(), static_cast<std::size_t>(text.size()));
+    WidenOverSoftBreaks(utf8, from, to);
     std::string broken;
-    const bool hasBreaks =
-        AddSoftBreaks({text.constData(), static_cast<std::size_t>(text.size())}, from, to, broken);
-    const std::string_view put =
-        hasBreaks ? std::string_view(broken)
-                  : std::string_view(text.constData(), static_cast<std::size_t>(text.size()));
+    const std::string_view put = AddSoftBreaks(utf8, from, to, broken) ? broken : utf8;
     Send(SCI_BEGINUNDOACTION);
     Send(SCI_SETTARGETRANGE, from, to);
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(put.size()), put.data());
     Send(SCI_ENDUNDOACTION);
-    return static_cast<long>(put.size());
+    return {from, from + static_cast<long>(put.size())};
 }
 
 void InputBox::DeleteSelection() {
@@ -135,14 +133,16 @@ void InputBox::dropEvent(QDropEvent* event) {
     text.setText(event->mimeData()->text());
     const QPoint at = event->position().toPoint();
     const long position = Send(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(at.x()), at.y());
-    const long inserted = IsReadOnly() || !canInsertFromMimeData(&text)
-                              ? -1
-                              : PutInFromOutside(text, position, position);
-    if (inserted < 0) {
+    if (IsReadOnly() || !canInsertFromMimeData(&text)) {
         event->ignore();
         return;
     }
-    Send(SCI_SETSEL, position + inserted, position);
+    const auto [start, end] = PutInFromOutside(text, position, position);
+    if (start < 0) {
+        event->ignore();
+        return;
+    }
+    Send(SCI_SETSEL, end, start);
     event->acceptProposedAction();
 }
 

@@ -195,6 +195,12 @@ void InputBox::KeepBrokenLineInWidth(long typedFrom) {
     if (caret < lineEnd && MayWrap(caret, caret)) breakAt(caret);
 }
 
+void InputBox::WidenOverSoftBreaks(std::string_view text, long& from, long& to) const {
+    constexpr std::string_view kLineBreak = "\r\n";
+    if (text.substr(0, 2) == kLineBreak && from > 0 && IsSoftBreak(from - 1)) --from;
+    if (text.size() >= 2 && text.substr(text.size() - 2) == kLineBreak && IsSoftBreak(to)) ++to;
+}
+
 double InputBox::WidthOf(std::string_view bytes) const {
     double width = 0.0;
     std::size_t i = 0;

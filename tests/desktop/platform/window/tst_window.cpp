@@ -1416,6 +1416,8 @@ private Q_SLOTS:
             QTest::newRow(side + "Ctrl+Right")
                 << after << int(Qt::Key_Right) << int(Qt::ControlModifier) << 0 << 99 << 99;
             QTest::newRow(side + "Enter") << after << int(Qt::Key_Return) << 0 << 0 << 2 << 2;
+            QTest::newRow(side + "Ctrl+V of a line break")
+                << after << int(Qt::Key_V) << int(Qt::ControlModifier) << 0 << 2 << 2;
         }
     }
 
@@ -1440,10 +1442,11 @@ private Q_SLOTS:
         QCOMPARE(Input()->CaretOffset(), at);
         Input()->SendScintilla(InputBox::SCI_GOTOPOS, afterTheBreak ? softBreak + 1 : softBreak);
 
+        if (key == Qt::Key_V) QApplication::clipboard()->setText(QStringLiteral("\n"));
         Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QString expected = line;
         if (removed != 0) expected.remove(removed < 0 ? at - 1 : at, 1);
-        if (key == Qt::Key_Return) {
+        if (key == Qt::Key_Return || key == Qt::Key_V) {
             expected.insert(at, u'\n');
             // The line break takes the soft break's place: no empty row between them.
             QVERIFY(!RawInput().contains("\r\n\n") && !RawInput().contains("\n\r\n"));
