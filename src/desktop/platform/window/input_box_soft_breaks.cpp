@@ -1,10 +1,10 @@
-// The input box's soft line breaks: where a paste, a drop or an edit through accessibility
-// brings a line too long for QScintilla to lay out whole at every keystroke, the box breaks
-// it at its width with a lone LF (its own line breaks are all CR LF, so a lone LF is never
-// the user's). The box keeps where they stand; reading, counting, offsets, copies and what
-// a screen reader hears pass over them, so the text is what it would be without them.
+// The input box's soft line breaks: where a paste, a drop, an edit through accessibility or
+// a program's write brings a line too long for QScintilla to lay out whole at every
+// keystroke, the box breaks it at its width with a lone LF (its own line breaks are all
+// CR LF, so a lone LF is never the user's), and keeps its rows within the width as they are
+// edited. The box keeps where the soft breaks stand; reading, counting, offsets, copies and
+// what a screen reader hears pass over them, so the text is what it would be without them.
 #include <algorithm>
-#include <cstring>
 
 #include "desktop/platform/window/input_box.h"
 
@@ -145,7 +145,7 @@ void InputBox::RunEdit(unsigned int message) {
     StepOverSoftBreaks(message);
     // A line break typed beside a soft break takes its place: the two would show an empty
     // row that is no line of the text.
-    if (message == SCI_NEWLINE && Send(SCI_GETSELECTIONEMPTY) != 0) {
+    if (message == SCI_NEWLINE && !IsReadOnly() && Send(SCI_GETSELECTIONEMPTY) != 0) {
         const long caret = Send(SCI_GETCURRENTPOS);
         if (IsSoftBreak(caret)) {
             Send(SCI_SETSEL, caret + 1, caret);
