@@ -264,6 +264,19 @@ private:
         QTest::keyClick(window_->Widget()->windowHandle(), key, modifiers);
     }
 
+    // Typed into the input box, key by key: '\n' is Return, '\b' Backspace.
+    void Type(const QString& keys) {
+        for (const QChar c : keys) {
+            if (c == u'\n') {
+                Press(Qt::Key_Return);
+            } else if (c == u'\b') {
+                Press(Qt::Key_Backspace);
+            } else {
+                QTest::keyClicks(Input(), QString(c));
+            }
+        }
+    }
+
     void Focus(ControlId id) {
         Widget(id)->setFocus(Qt::OtherFocusReason);
         QCOMPARE(QApplication::focusWidget(), Widget(id));
@@ -899,15 +912,7 @@ private Q_SLOTS:
             Press(Qt::Key_V, Qt::ControlModifier);
             if (how == "paste and undo") Press(Qt::Key_Z, Qt::ControlModifier);
         } else if (how == "type") {
-            for (const QChar c : text) {
-                if (c == u'\n') {
-                    Press(Qt::Key_Return);
-                } else if (c == u'\b') {
-                    Press(Qt::Key_Backspace);
-                } else {
-                    QTest::keyClicks(Input(), QString(c));
-                }
-            }
+            Type(text);
         } else if (how == "commit") {
             QInputMethodEvent commit;
             commit.setCommitString(text);
@@ -1338,13 +1343,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QVERIFY(OpenActive());
         Focus(kInput);
-        for (const QChar c : typed) {
-            if (c == u'\n') {
-                Press(Qt::Key_Return);
-            } else {
-                QTest::keyClicks(Input(), QString(c));
-            }
-        }
+        Type(typed);
         const bool severalLines = QTest::currentDataTag() == QByteArray("paste of several lines");
         const QString line = LongLine();
         QString put = severalLines ? line + "\n7\n" + line + "\n" : line;
