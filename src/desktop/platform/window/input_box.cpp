@@ -134,19 +134,24 @@ void InputBox::InsertText(const QString& text) {
 void InputBox::ReplaceRange(int from, int to, const QString& text) {
     EditScope scope(*this);
     if (IsReadOnly()) return;
-    long start = PositionOf(std::min(from, to));
-    long end = PositionOf(std::max(from, to));
     const QByteArray utf8 = text.toUtf8();
-    std::string inserted = quorvel::text::WithCrLfLineBreaks(
+    const std::string inserted = quorvel::text::WithCrLfLineBreaks(
         {utf8.constData(), static_cast<std::size_t>(utf8.size())});
-    WidenOverSoftBreaks(inserted, start, end);
-    if (std::string broken; AddSoftBreaks(inserted, start, end, broken)) inserted.swap(broken);
     Send(SCI_BEGINUNDOACTION);
-    Send(SCI_SETTARGETRANGE, start, end);
-    SendScintilla(SCI_REPLACETARGET, inserted.size(), inserted.data());
-    Send(SCI_GOTOPOS, start + static_cast<long>(inserted.size()));
+    const auto [start, end] =
+        ReplaceBytes(inserted, PositionOf(std::min(from, to)), PositionOf(std::max(from, to)));
+    Send(SCI_GOTOPOS, end);
     KeepBrokenLineInWidth(start);
     Send(SCI_ENDUNDOACTION);
+}
+
+std::pair<long, long> InputBox::ReplaceBytes(std::string_view text, long from, long to) {
+    WidenOverSoftBreaks(text, from, to);
+    std::string broken;
+    const std::string_view put = AddSoftBreaks(text, from, to, broken) ? broken : text;
+    Send(SCI_SETTARGETRANGE, from, to);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(put.size()), put.data());
+    return {from, from + static_cast<long>(put.size())};
 }
 
 void InputBox::InsertLineBreak() {

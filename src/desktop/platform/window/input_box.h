@@ -189,6 +189,10 @@ private:
     void NoteRemoval(long position, long length);
     // The bytes from `from` to `to` without the soft breaks among them.
     std::string WithoutSoftBreaks(long from, long to) const;
+    // Puts `text` (CR LF line breaks) in place of the bytes from `from` to `to`, with the
+    // soft breaks it needs, and over a soft break that a line break of it takes the place
+    // of (WidenOverSoftBreaks); where it went.
+    std::pair<long, long> ReplaceBytes(std::string_view text, long from, long to);
     // Whether `text` (CR LF line breaks), put in place of the bytes from `from` to `to`,
     // makes a line that is to be broken; if so, `broken` is the text with its soft breaks.
     bool AddSoftBreaks(std::string_view text, long from, long to, std::string& broken) const;

@@ -54,15 +54,11 @@ std::pair<long, long> InputBox::PutInFromOutside(const QMimeData& source, long f
     bool rectangular = false;
     const QByteArray text = fromMimeData(&source, rectangular);
     if (text.isEmpty()) return {-1, -1};
-    const std::string_view utf8(text.constData(), static_cast<std::size_t>(text.size()));
-    WidenOverSoftBreaks(utf8, from, to);
-    std::string broken;
-    const std::string_view put = AddSoftBreaks(utf8, from, to, broken) ? broken : utf8;
     Send(SCI_BEGINUNDOACTION);
-    Send(SCI_SETTARGETRANGE, from, to);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(put.size()), put.data());
+    const auto put =
+        ReplaceBytes({text.constData(), static_cast<std::size_t>(text.size())}, from, to);
     Send(SCI_ENDUNDOACTION);
-    return {from, from + static_cast<long>(put.size())};
+    return put;
 }
 
 void InputBox::DeleteSelection() {
