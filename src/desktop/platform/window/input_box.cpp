@@ -145,15 +145,6 @@ void InputBox::ReplaceRange(int from, int to, const QString& text) {
     Send(SCI_ENDUNDOACTION);
 }
 
-std::pair<long, long> InputBox::ReplaceBytes(std::string_view text, long from, long to) {
-    WidenOverSoftBreaks(text, from, to);
-    std::string broken;
-    const std::string_view put = AddSoftBreaks(text, from, to, broken) ? broken : text;
-    Send(SCI_SETTARGETRANGE, from, to);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(put.size()), put.data());
-    return {from, from + static_cast<long>(put.size())};
-}
-
 void InputBox::InsertLineBreak() {
     EditScope scope(*this);
     RunEdit(SCI_NEWLINE);

@@ -195,6 +195,15 @@ void InputBox::KeepBrokenLineInWidth(long typedFrom) {
     if (caret < lineEnd && MayWrap(caret, caret)) breakAt(caret);
 }
 
+std::pair<long, long> InputBox::ReplaceBytes(std::string_view text, long from, long to) {
+    WidenOverSoftBreaks(text, from, to);
+    std::string broken;
+    const std::string_view put = AddSoftBreaks(text, from, to, broken) ? broken : text;
+    Send(SCI_SETTARGETRANGE, from, to);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(put.size()), put.data());
+    return {from, from + static_cast<long>(put.size())};
+}
+
 void InputBox::WidenOverSoftBreaks(std::string_view text, long& from, long& to) const {
     constexpr std::string_view kLineBreak = "\r\n";
     if (text.substr(0, 2) == kLineBreak && from > 0 && IsSoftBreak(from - 1)) --from;
