@@ -85,12 +85,11 @@ Text InputBox::ReadText() const {
 
 void InputBox::WriteText(const Text& text) {
     std::string utf8 = detail::InputBoxUtf8FromText(text);
-    if (std::string broken; AddSoftBreaks(utf8, 0, Send(SCI_GETLENGTH), broken)) {
-        utf8.swap(broken);
-    }
     programWrite_ = true;
     Send(SCI_SETUNDOCOLLECTION, 0);
     Send(SCI_CLEARALL);
+    // Broken for the empty box it goes into, not for the text it replaces.
+    if (std::string broken; AddSoftBreaks(utf8, 0, 0, broken)) utf8.swap(broken);
     if (!utf8.empty()) SendScintilla(SCI_ADDTEXT, utf8.size(), utf8.data());
     Send(SCI_EMPTYUNDOBUFFER);
     Send(SCI_SETUNDOCOLLECTION, 1);
