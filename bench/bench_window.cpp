@@ -46,7 +46,6 @@
 #include "core/script/script_host.h"
 #include "core/text/text.h"
 #include "desktop/platform/window/application.h"
-#include "desktop/platform/window/input_box.h"
 #include "desktop/ui/handlers.h"
 #include "desktop/ui/main_window.h"
 
