@@ -1,5 +1,6 @@
 #include "desktop/ui/main_window.h"
 
+#include "core/script/calculation.h"
 #include "desktop/ui/handlers.h"
 
 namespace quorvel::ui {
@@ -82,8 +83,14 @@ std::unique_ptr<MainWindow> MainWindow::Show(script::ScriptHost& host, window::H
         {id::kClearButton, window::Event::Clicked, [me] { OnClearClicked(*me->window_); }},
         {id::kKeypadButton, window::Event::Clicked, [] { OnKeypadClicked(); }},
     };
-    self->owned_ = window::BuildWindow(MainWindowDefinition(), std::move(bindings),
-                                       [me](window::Window& built) { me->window_ = &built; });
+    self->owned_ = window::BuildWindow(
+        MainWindowDefinition(), std::move(bindings), [me](window::Window& built) {
+            me->window_ = &built;
+            // A paste longer than the calculation's argument
+            // can be is refused as the compute button would.
+            built.LimitPastes(id::kInputBox, script::kEngineStringLengthLimit,
+                              script::InputTooLargeMessage());
+        });
     return self;
 }
 

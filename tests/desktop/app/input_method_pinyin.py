@@ -10,6 +10,7 @@ exits 0 when everything reads as expected, 1 at the first difference.
 import os
 import subprocess
 import sys
+import time
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 
@@ -81,10 +82,14 @@ def check(pid):
     print(f"typed: 1 2 Enter -> the box reads {text_of(box)!r}", flush=True)
 
     keys("n", "i", "h", "a", "o")
-    composing = wait_for(
-        "the preedit in the box", lambda: (lambda t: t if t != "12\n" else None)(text_of(box))
-    )
-    print(f"typed: n i h a o -> while composing the box shows {composing!r}", flush=True)
+    # What is being composed is shown in the box but is not yet its text: a screen reader
+    # hears the text as it was, and the label counts it. (The commit below shows that the
+    # keys did compose.)
+    time.sleep(1)
+    composing = text_of(box)
+    if composing != "12\n":
+        raise CheckFailed(f"while composing, the box's text should stay '12\\n': {composing!r}")
+    print(f"typed: n i h a o -> while composing the box's text is {composing!r}", flush=True)
     print(f"       the label then reads {label.name!r}", flush=True)
 
     keys("space")

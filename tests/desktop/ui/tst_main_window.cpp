@@ -30,7 +30,7 @@
 #include "core/script/calculation.h"
 #include "core/text/batch_replace.h"
 #include "core/text/outside_text.h"
-#include "desktop/platform/window/input_box.h"
+#include "desktop/platform/window/input_box/input_box.h"
 #include "desktop/platform/window/qt_translation.h"
 #include "desktop/ui/main_window.h"
 #include "message_box_watcher.h"

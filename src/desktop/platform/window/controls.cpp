@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 #include "core/platform/codepage/codepage.h"
-#include "desktop/platform/window/input_box.h"
+#include "desktop/platform/window/input_box/input_box.h"
 #include "desktop/platform/window/look.h"
 #include "desktop/platform/window/qt_text.h"
 #include "desktop/platform/window/read_out_box.h"

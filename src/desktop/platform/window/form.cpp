@@ -40,8 +40,8 @@
 #include "core/text/text.h"
 #include "desktop/platform/window/app_icon.h"
 #include "desktop/platform/window/controls.h"
-#include "desktop/platform/window/input_box.h"
-#include "desktop/platform/window/input_box_accessible.h"
+#include "desktop/platform/window/input_box/accessible.h"
+#include "desktop/platform/window/input_box/input_box.h"
 #include "desktop/platform/window/look.h"
 #include "desktop/platform/window/qt_text.h"
 #include "desktop/platform/window/read_out_box.h"
@@ -188,6 +188,13 @@ Text Form::ReadText(ControlId id) const {
             return TextFromQString(static_cast<const QLineEdit*>(entry->widget)->text());
     }
     Q_UNREACHABLE();
+}
+
+void Form::LimitPastes(ControlId id, std::size_t characters, const Text& refusal) {
+    const Entry* entry = Find(id);
+    if (entry && entry->kind == ControlKind::InputBox) {
+        static_cast<InputBox*>(entry->widget)->SetPasteLimit(characters, refusal);
+    }
 }
 
 std::size_t Form::CountLines(ControlId id) const {

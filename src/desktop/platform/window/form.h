@@ -34,6 +34,7 @@ public:
     Text ReadText(ControlId id) const;
     std::size_t CountLines(ControlId id) const;
     void WriteText(ControlId id, const Text& text);
+    void LimitPastes(ControlId id, std::size_t characters, const Text& refusal);
 
     // Shows the window where it was placed, activates it and focuses the first control
     // of the focus order.

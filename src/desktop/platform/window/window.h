@@ -89,6 +89,9 @@ public:
     virtual std::size_t CountLines(ControlId control) const = 0;
     // Edit boxes: rule 5. Labels: rule 6.
     virtual void WriteText(ControlId control, const Text& text) = 0;
+    // The input box: the most characters a paste or a drop may bring, and the message shown
+    // when one brings more, which is then refused whole. No limit until one is set.
+    virtual void LimitPastes(ControlId control, std::size_t characters, const Text& refusal) = 0;
     // Closes the window as its close button does; the window is then destroyed.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;

@@ -52,6 +52,10 @@ public:
         if (form_) form_->WriteText(control, text);
     }
 
+    void LimitPastes(ControlId control, std::size_t characters, const Text& refusal) override {
+        if (form_) form_->LimitPastes(control, characters, refusal);
+    }
+
     void Close() override {
         if (form_) form_->CloseWindow();
     }

@@ -1,11 +1,15 @@
 // The input box's keys and mouse: Qt's standard keys mapped to the editor's commands, typed
-// text by the rule of Qt's own text boxes, and a click with Ctrl taken as a plain click.
+// text by the rule of Qt's own text boxes, clicks. Commands whose ends a soft break would
+// change (characters, words, lines of the text, every deletion) are the box's own, found in
+// the text as if it had no soft breaks (words.h); the rest are QScintilla's.
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "desktop/platform/window/input_box.h"
+#include "core/text/outside_text.h"
+#include "desktop/platform/window/input_box/input_box.h"
 
 namespace quorvel::window {
 
@@ -85,17 +89,13 @@ bool IsTypedText(const QKeyEvent& key) {
 void InputBox::keyPressEvent(QKeyEvent* event) {
     for (const KeyCommand& command : kKeyCommands) {
         if (event->matches(command.key)) {
-            if (command.message == Sci::SCI_PASTE) {
-                Paste();
-            } else {
-                RunEdit(command.message);
-            }
+            RunCommand(command.message);
             event->accept();
             return;
         }
     }
     if (event->matches(QKeySequence::Deselect)) {
-        Send(SCI_SETEMPTYSELECTION, Send(SCI_GETCURRENTPOS));
+        MoveTo(Caret(), /*extend=*/false);
         event->accept();
         return;
     }
@@ -103,7 +103,7 @@ void InputBox::keyPressEvent(QKeyEvent* event) {
     // for it is bound to other keys than Backspace itself).
     if (event->key() == Qt::Key_Backspace &&
         (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
-        RunEdit(SCI_DELETEBACK);
+        RunCommand(SCI_DELETEBACK);
         event->accept();
         return;
     }
@@ -111,28 +111,93 @@ void InputBox::keyPressEvent(QKeyEvent* event) {
         event->ignore();  // left to the parent, as Qt's text boxes leave it
         return;
     }
-    // Typing that makes a line with soft breaks too wide breaks it again, in the same step
-    // of undo as the typing.
-    const QByteArray utf8 = event->text().toUtf8();
-    const bool overflows =
-        !IsReadOnly() &&
-        (SelectionCrossesSoftBreak() ||
-         TypingOverflows({utf8.constData(), static_cast<std::size_t>(utf8.size())}));
-    const long typedFrom = Send(SCI_GETSELECTIONSTART);
-    if (overflows) Send(SCI_BEGINUNDOACTION);
-    if (event->text().at(0).isPrint()) {
-        // QScintilla types it: in overtype mode too, and merged with the typing around it
-        // into one step of undo. With its key map empty, it runs no command for the key.
-        QsciScintillaBase::keyPressEvent(event);
+    TypeText(event->text());
+    event->accept();
+}
+
+void InputBox::TypeText(const QString& typed) {
+    EditScope scope(*this);
+    if (IsReadOnly()) return;
+    // A typed line or paragraph separator is a line break, as in text from outside.
+    const QByteArray utf8 = typed.toUtf8();
+    const std::string text = quorvel::text::WithCrLfLineBreaks(
+        {utf8.constData(), static_cast<std::size_t>(utf8.size())});
+    const auto [start, end] = PutIn(text, SelectionStart(), SelectionEnd(), Run::Typing);
+    PlaceCaret(end);
+}
+
+void InputBox::RunCommand(unsigned int message) {
+    EditScope scope(*this);
+    const input_box::TextWalk walk = Walk();
+    const EditorPosition caret = Caret();
+    const bool selected = HasSelection();
+    const bool editable = !IsReadOnly();
+    // Deletes from `from` to `to`, or the selection where there is one.
+    const auto remove = [&](EditorPosition from, EditorPosition to, Run run = Run::None) {
+        if (!editable) return;
+        if (selected) {
+            from = SelectionStart();
+            to = SelectionEnd();
+            run = Run::None;
+        }
+        if (from == to) return;
+        PlaceCaret(PutIn({}, from, to, run).first);
+    };
+    switch (message) {
+        case SCI_CHARLEFT:
+            MoveTo(selected ? SelectionStart() : walk.PreviousCharacter(caret), false);
+            break;
+        case SCI_CHARRIGHT:
+            MoveTo(selected ? SelectionEnd() : walk.NextCharacter(caret), false);
+            break;
+        case SCI_CHARLEFTEXTEND: MoveTo(walk.PreviousCharacter(caret), true); break;
+        case SCI_CHARRIGHTEXTEND: MoveTo(walk.NextCharacter(caret), true); break;
+        case SCI_WORDLEFT: MoveTo(walk.PreviousWordStart(caret), false); break;
+        case SCI_WORDRIGHT: MoveTo(walk.NextWordStart(caret), false); break;
+        case SCI_WORDLEFTEXTEND: MoveTo(walk.PreviousWordStart(caret), true); break;
+        case SCI_WORDRIGHTEXTEND: MoveTo(walk.NextWordStart(caret), true); break;
+        case SCI_HOME: MoveTo(walk.LineStart(caret), false); break;
+        case SCI_LINEEND: MoveTo(walk.LineEnd(caret), false); break;
+        case SCI_HOMEEXTEND: MoveTo(walk.LineStart(caret), true); break;
+        case SCI_LINEENDEXTEND: MoveTo(walk.LineEnd(caret), true); break;
+        case SCI_DELETEBACK: remove(walk.PreviousCharacter(caret), caret, Run::Backspacing); break;
+        case SCI_CLEAR: remove(caret, walk.NextCharacter(caret), Run::Deleting); break;
+        case SCI_DELWORDLEFT: remove(walk.PreviousWordStart(caret), caret); break;
+        case SCI_DELWORDRIGHT: remove(caret, walk.NextWordStart(caret)); break;
+        case SCI_DELLINERIGHT: remove(caret, walk.LineEnd(caret)); break;
+        case SCI_LINEDELETE:
+            if (editable) {
+                const EditorPosition from = walk.LineStart(caret);
+                PlaceCaret(PutIn({}, from, walk.NextLineStart(caret)).first);
+            }
+            break;
+        case SCI_CUT: CutSelection(); break;
+        case SCI_COPY: CopySelection(); break;
+        case SCI_PASTE: Paste(); break;
+        case SCI_UNDO: Undo(); break;
+        case SCI_REDO: Redo(); break;
+        case SCI_NEWLINE: InsertLineBreak(); break;
+        default:
+            // Up, Down, pages, rows and the whole text: the soft breaks make no difference.
+            EndRun();
+            Send(message);
+            break;
+    }
+}
+
+void InputBox::MoveTo(EditorPosition caret, bool extend) {
+    EndRun();
+    if (extend) {
+        Select(Anchor(), caret);
     } else {
-        // Format characters, private use, characters beyond the BMP: QScintilla drops them.
-        Send(SCI_REPLACESEL, 0, reinterpret_cast<long>(utf8.constData()));
-        event->accept();
+        Send(SCI_GOTOPOS, static_cast<unsigned long>(caret.value));
     }
-    if (overflows) {
-        KeepBrokenLineInWidth(typedFrom);
-        Send(SCI_ENDUNDOACTION);
-    }
+    Send(SCI_CHOOSECARETX);
+}
+
+void InputBox::Select(EditorPosition anchor, EditorPosition caret) {
+    EndRun();
+    Send(SCI_SETSEL, static_cast<unsigned long>(anchor.value), caret.value);
 }
 
 void InputBox::mousePressEvent(QMouseEvent* event) {
@@ -146,17 +211,35 @@ void InputBox::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    // A third click selects the line of the text, which may be many rows.
+    const bool thirdClick =
+        event->button() == Qt::LeftButton && doubleClicked_.isValid() &&
+        doubleClicked_.elapsed() < QApplication::doubleClickInterval() &&
+        (event->globalPosition().toPoint() - doubleClickedAt_).manhattanLength() <
+            QApplication::startDragDistance();
+    doubleClicked_.invalidate();
     // QScintilla starts a rectangular selection when Ctrl is held; a text box has none, and
     // takes a click with Ctrl as a plain click.
-    if ((event->modifiers() & Qt::ControlModifier) == 0) {
-        QsciScintillaBase::mousePressEvent(event);
-        return;
-    }
     QMouseEvent plain(event->type(), event->position(), event->scenePosition(),
                       event->globalPosition(), event->button(), event->buttons(),
                       event->modifiers() & ~Qt::ControlModifier);
     QsciScintillaBase::mousePressEvent(&plain);
     event->setAccepted(plain.isAccepted());
+    if (thirdClick) {
+        const input_box::TextWalk walk = Walk();
+        const EditorPosition caret = Caret();
+        Select(walk.LineStart(caret), walk.NextLineStart(caret));
+    }
+}
+
+void InputBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QsciScintillaBase::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    doubleClicked_.start();
+    doubleClickedAt_ = event->globalPosition().toPoint();
+    // The word across the soft breaks that end QScintilla's at a row.
+    const auto [from, to] = Walk().WordAround(SelectionStart());
+    if (from < SelectionStart() || to > SelectionEnd()) Select(from, to);
 }
 
 }  // namespace quorvel::window

@@ -1,13 +1,13 @@
 // The input box's accessible: Qt's text and editable-text interfaces, answered by the box's
 // own offset-based methods (UTF-16 offsets, as Qt's text boxes count them). An edit through
 // here is a user's change: the box announces it once.
-#include "desktop/platform/window/input_box_accessible.h"
+#include "desktop/platform/window/input_box/accessible.h"
 
 #include <QAccessibleWidget>
 #include <mutex>
 #include <tuple>
 
-#include "desktop/platform/window/input_box.h"
+#include "desktop/platform/window/input_box/input_box.h"
 
 namespace quorvel::window::detail {
 

@@ -5,34 +5,35 @@
 //
 // It behaves as the platform's multi-line edit box: Qt's standard keys for moving, selecting,
 // editing, undo and redo; input methods; long lines wrapped at the box's width with no
-// horizontal scrolling; pastes and drops through PastedTextUtf8; the selection hidden
-// while the box has no focus; a context menu of Qt's own wording (so Qt's translations apply);
-// its text readable and writable through accessibility (input_box_accessible.h, which the
-// form installs).
+// horizontal scrolling; pastes and drops by the rule for text from outside; the selection
+// hidden while the box has no focus; a context menu of Qt's own wording (so Qt's translations
+// apply); its text readable and writable through accessibility (accessible.h, which the form
+// installs).
 //
 // It does not: handle Tab, Enter or Escape on its own (the form's key filter decides them, and
 // calls InsertLineBreak for Enter); raise the program's events (the form connects TextEdited);
-// know anything of the calculator.
+// know anything of the calculator (the longest text it takes and the refusal of a longer one
+// are handed to it).
+//
+// One way in: every edit that puts bytes in or takes them out (typing, an input method's
+// commit, Enter, the delete keys, a cut, a paste, a drop, a drag within the box, an edit
+// through accessibility, a program's write) goes through PutIn (edits.cpp), which keeps long
+// lines in soft-broken rows (soft_breaks.h, rows.h) in the same step of undo. Undo and redo
+// alone are QScintilla's: they bring back bytes that PutIn once put there.
 //
 // Wrapping: QScintilla wraps by measuring every line of the document, which costs seconds at a
 // million lines, and forces all of it at once on some caret moves. Lines short enough never
 // wrap, so the box tells QScintilla to wrap only while some line may be too long for its width
-// (no line does in a column of numbers); what is shown is the same either way. A text whose
-// lines do wrap still pays that price: a million of them keep QScintilla wrapping for seconds.
-//
-// Soft breaks: QScintilla also lays out a line whole at every keystroke in it, two seconds
-// a megabyte. A line longer than kSoftBreakLineBytes that comes in whole (a paste, a drop,
-// an edit through accessibility, a program's write) is broken at the box's width with lone
-// LFs, which the box alone knows of: its text, its count, its offsets, its copies and what a
-// screen reader hears pass over them. Typing that makes such a line too wide breaks it once
-// more, in the same step of undo; other edits across a soft break leave the line to
-// QScintilla's wrapping. Both sides of a soft break are the same place in the text.
+// (no line does in a column of numbers); what is shown is the same either way. Lines longer
+// than kSoftBreakLineBytes never reach QScintilla's wrapping: they are soft-broken.
 #pragma once
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
+#include <QPoint>
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -40,8 +41,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
+#include "desktop/platform/window/input_box/soft_breaks.h"
+#include "desktop/platform/window/input_box/words.h"
 #include "desktop/platform/window/qsci.h"
 #include "desktop/platform/window/window.h"
 
@@ -59,13 +61,16 @@ public:
     InputBox(const InputBox&) = delete;
     InputBox& operator=(const InputBox&) = delete;
 
-    // The longest line that a paste, a drop or an edit through accessibility leaves to
-    // QScintilla to wrap. QScintilla lays out a line whole to draw it or move in it, some
-    // two seconds a megabyte at every keystroke; a longer line gets soft breaks instead
-    // (input_box_soft_breaks.cpp).
+    // The longest line left to QScintilla to lay out: it lays out a line whole to draw it or
+    // move in it, some two seconds a megabyte at every keystroke. A longer one is soft-broken.
     static constexpr std::size_t kSoftBreakLineBytes = 4096;
 
-    // The whole text as the program reads it: GBK, every line break CR LF.
+    // The most characters a paste or a drop may bring, and what is shown when one brings
+    // more: the text is refused whole, the box left as it was. No limit until one is set.
+    void SetPasteLimit(std::size_t characters, const Text& refusal);
+
+    // The whole text as the program reads it: GBK, every line break CR LF. What an input
+    // method is still composing is not part of it.
     Text ReadText() const;
     // How many pieces ReadText() gives at CR LF, from QScintilla's index of the lines, at the
     // same small cost for any size of text: the box holds no line break but CR LF, so its
@@ -106,11 +111,6 @@ public:
     int OffsetAt(const QPoint& screenPoint) const;
     void ScrollToRange(int from, int to);
 
-    // How many lines on screen the line of the text takes, once laid out at the box's width.
-    int DisplayLinesOf(int line);
-    // Whether every line that is too long for the box's width is wrapped: checks the text.
-    bool LongLinesWrap() const;
-
     // The context menu of the box: Undo, Redo, Cut, Copy, Paste, Delete, Select All, in
     // Qt's own words; the caller owns it.
     QMenu* CreateContextMenu();
@@ -124,6 +124,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -139,6 +140,10 @@ protected:
     QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
 
 private:
+    using EditorPosition = input_box::EditorPosition;
+    using EditorOffset = input_box::EditorOffset;
+    using TextOffset = input_box::TextOffset;
+
     // Everything a user does runs inside an edit scope (the box's events, its own edit
     // methods); when the outermost one ends, a change made inside it is announced once.
     class EditScope {
@@ -154,80 +159,96 @@ private:
         InputBox& box_;
     };
 
+    // Edits that merge into one step of undo while they follow each other, as typing does
+    // in every text box: characters typed on, Backspace pressed again, Delete again.
+    enum class Run { None, Typing, Backspacing, Deleting };
+
     // The room left and right of the text, as Qt's own text boxes leave it.
     static constexpr long kTextMarginPixels = 4;
 
     long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const {
         return SendScintilla(message, wParam, lParam);
     }
-    std::string_view Bytes(long from, long to) const;
-    // Offsets count the text as it is read, without the soft breaks; raw offsets count them.
-    long PositionOf(int offset) const;
-    int OffsetOf(long position) const;
-    long PositionOfRaw(long rawOffset) const;
-    long RawOffsetOf(long position) const;
-    void EnsureCharacterIndex() const;
 
+    // --- The editor's places (offsets.cpp) ---
+    std::string_view Bytes(EditorPosition from, EditorPosition to) const;
+    EditorPosition Length() const;
+    EditorPosition Caret() const;
+    EditorPosition Anchor() const;
+    EditorPosition SelectionStart() const;
+    EditorPosition SelectionEnd() const;
+    // The row (QScintilla's line) a position is on, and where it starts and ends.
+    long RowOf(EditorPosition position) const;
+    EditorPosition RowStart(long row) const;
+    EditorPosition RowEnd(long row) const;
+    // Between the editor's places and the text's offsets, past the soft breaks and what an
+    // input method is composing.
+    EditorPosition PositionOf(TextOffset offset) const;
+    TextOffset OffsetOf(EditorPosition position) const;
+    EditorPosition PositionOfEditorOffset(EditorOffset offset) const;
+    EditorOffset EditorOffsetOf(EditorPosition position) const;
+    void EnsureCharacterIndex() const;
+    // The bytes from `from` to `to` as text: no soft breaks, no composed text.
+    std::string TextBetween(EditorPosition from, EditorPosition to) const;
+    input_box::TextWalk Walk() const;
+
+    // --- The one way in (edits.cpp) ---
+    // Puts `text` (UTF-8, CR LF line breaks) in place of the bytes from `from` to `to` as one
+    // step of undo, or as part of the run of edits `run` goes on, soft-breaking the lines
+    // that need it; where the text went.
+    std::pair<EditorPosition, EditorPosition> PutIn(std::string_view text, EditorPosition from,
+                                                    EditorPosition to, Run run = Run::None);
+    // Ends a run of typing or deleting: whatever comes next is a step of undo of its own.
+    void EndRun();
+    // Widens the range that `text` is to replace over a soft break beside it where the text
+    // begins or ends with a line break, which takes the soft break's place: the two would
+    // show an empty row that is no line of the text.
+    void WidenOverSoftBreaks(std::string_view text, EditorPosition& from, EditorPosition& to) const;
+    // Puts the caret after an edit, as typing leaves it.
+    void PlaceCaret(EditorPosition at);
+
+    // --- Keys, mouse and commands (keys.cpp) ---
+    // Runs one of QScintilla's commands for a key or a menu entry: moves and selections are
+    // QScintilla's where a soft break makes no difference, the rest the box's own.
+    void RunCommand(unsigned int message);
+    void TypeText(const QString& typed);
+    void DeleteBack();
+    void DeleteForward();
+    void MoveTo(EditorPosition caret, bool extend);
+    void Select(EditorPosition anchor, EditorPosition caret);
+
+    // --- Input methods (input_method.cpp) ---
     // Hands the text an input method is composing to QScintilla (an empty one withdraws it).
     void Compose(const QString& preedit, const QList<QInputMethodEvent::Attribute>& attributes);
 
+    // --- Clipboard and drops (clipboard.cpp) ---
     void CutSelection();
     void CopySelection();
     void Paste();
     void PasteFrom(QClipboard::Mode mode);
-    // Puts text from outside in place of the bytes from `from` to `to`; where it went, or
-    // -1 for none.
-    std::pair<long, long> PutInFromOutside(const QMimeData& source, long from, long to);
+    // Text from outside in place of the bytes from `from` to `to`, refused whole beyond the
+    // paste limit; where it went, or nothing.
+    bool PutInFromOutside(const QMimeData& source, EditorPosition from, EditorPosition to,
+                          std::pair<EditorPosition, EditorPosition>& put);
     void DeleteSelection();
 
-    // The soft breaks: lone LFs that break a long line at the box's width on screen, and
-    // are no part of the text (input_box_soft_breaks.cpp).
-    const std::vector<long>& SoftBreaks() const;  // where they stand, in order
-    bool IsSoftBreak(long position) const;
-    long SoftBreaksBefore(long position) const;
-    void NoteInsertion(long position, long length);
-    void NoteRemoval(long position, long length);
-    // The bytes from `from` to `to` without the soft breaks among them.
-    std::string WithoutSoftBreaks(long from, long to) const;
-    // Puts `text` (CR LF line breaks) in place of the bytes from `from` to `to`, with the
-    // soft breaks it needs, and over a soft break that a line break of it takes the place
-    // of (WidenOverSoftBreaks); where it went.
-    std::pair<long, long> ReplaceBytes(std::string_view text, long from, long to);
-    // Whether `text` (CR LF line breaks), put in place of the bytes from `from` to `to`,
-    // makes a line that is to be broken; if so, `broken` is the text with its soft breaks.
-    bool AddSoftBreaks(std::string_view text, long from, long to, std::string& broken) const;
-    // Widens the range that `text` is to replace over a soft break beside it where the text
-    // begins or ends with a line break, which takes the soft break's place: the two would
-    // show an empty row that is no line of the text.
-    void WidenOverSoftBreaks(std::string_view text, long& from, long& to) const;
-    // Whether the caret's line is part of a line with soft breaks; whether typing there
-    // makes it wider than the box; breaking it again after typing from `typedFrom`.
-    bool OnBrokenLine(long position) const;
-    bool TypingOverflows(std::string_view typed) const;
-    void KeepBrokenLineInWidth(long typedFrom);
-    bool SelectionCrossesSoftBreak() const;
-    // Runs one of QScintilla's commands for a key or a menu entry, minding the soft breaks.
-    void RunEdit(unsigned int message);
-    // Moves the caret over the soft breaks next to it, before a key moves or deletes.
-    void StepOverSoftBreaks(unsigned int message);
-
+    // --- QScintilla's notifications (edits.cpp) ---
     void OnModified(int position, int type, int length);
     void OnUpdateUi(int updated);
     void FlushPendingInsertion();
     void FinishEdit();
     void ReleaseFreedMemory();
 
+    // --- Look and wrapping (input_box.cpp, wrapping.cpp) ---
     void ApplyLook();
     void ApplyFont();
     // The widths of the characters in the font QScintilla draws with, for the wrapping.
     void MeasureFont(const QFont& font);
     void UpdateWrapping(bool wholeText);
-    bool MayWrap(long from, long to) const;
+    bool MayWrap(EditorPosition from, EditorPosition to) const;
     double AdvanceOf(char32_t character) const;
-    // The width of the line up to the character at `i` and the character, which `i` is moved
-    // past; below 0 where the character's width is not known (markAdvance_ is more than it).
+    // The width of a row up to the character at `i` and with it, which `i` is moved past.
     double AdvanceAt(std::string_view bytes, std::size_t& i, double width) const;
-    double WidthOf(std::string_view bytes) const;
     double AvailableWidth() const;
 
     int editDepth_ = 0;
@@ -236,17 +257,23 @@ private:
     bool composing_ = false;  // an input method's uncommitted text is coming and going
     bool selectionHidden_ = true;
     bool wrapping_ = false;  // QScintilla is asked to wrap
+    Run run_ = Run::None;    // a step of undo is open for it
+    EditorPosition runCaret_;
     long changedFrom_ = -1;  // the bytes changed since the wrapping was last checked
     long changedTo_ = -1;
     long changedBytes_ = 0;      // since memory was last handed back
     long pendingInsertAt_ = -1;  // an insertion still to be told to a screen reader
     long pendingInsertLength_ = 0;
+    long preeditFrom_ = -1;  // what an input method is composing, in the editor's bytes
+    long preeditLength_ = 0;
     mutable bool characterIndex_ = false;
-    mutable std::vector<long> softBreaks_;  // see SoftBreaks()
-    mutable long unscannedFrom_ = -1;       // an insertion not yet looked at for them
-    mutable long unscannedLength_ = 0;
+    input_box::SoftBreaks softBreaks_;
+    std::size_t pasteLimit_ = static_cast<std::size_t>(-1);
+    Text pasteRefusal_;
+    QElapsedTimer doubleClicked_;  // for a third click, which selects the line
+    QPoint doubleClickedAt_;
     // The widths QScintilla gives the characters, in pixels; below 0 for one that it draws
-    // as a wide blob (control characters, invalid bytes) or that is not measured.
+    // as a marked name (control characters, invalid bytes) or that is not measured.
     QFontMetricsF metrics_{QFont()};
     std::array<double, 128> asciiAdvance_{};
     mutable std::unordered_map<char32_t, double> advance_;

@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QStyleHints>
 
-#include "desktop/platform/window/input_box.h"
+#include "desktop/platform/window/input_box/input_box.h"
 
 namespace quorvel::window {
 

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/platform/window/input_box.h"
+#include "desktop/platform/window/input_box/input_box.h"
 
 namespace quorvel::window {
+
+using input_box::EditorPosition;
 
 namespace {
 
@@ -46,9 +48,11 @@ double InputBox::AdvanceOf(char32_t character) const {
     const auto [known, added] = advance_.try_emplace(character, -1.0);
     if (added) {
         const QChar::Category category = QChar::category(character);
-        const bool drawnAsText = character >= 0xA0 && category != QChar::Other_Control &&
-                                 category != QChar::Other_Surrogate &&
-                                 category != QChar::Other_NotAssigned;
+        // The line and paragraph separators are drawn as marked names too.
+        const bool drawnAsText =
+            character >= 0xA0 && category != QChar::Other_Control &&
+            category != QChar::Other_Surrogate && category != QChar::Other_NotAssigned &&
+            category != QChar::Separator_Line && category != QChar::Separator_Paragraph;
         if (drawnAsText)
             known->second = metrics_.horizontalAdvance(QString::fromUcs4(&character, 1));
     }
@@ -56,9 +60,10 @@ double InputBox::AdvanceOf(char32_t character) const {
 }
 
 double InputBox::AdvanceAt(std::string_view bytes, std::size_t& i, double width) const {
-    // Each line is measured as the sum of its characters' widths, with QScintilla's tab
-    // stops: a line that needs shaping across characters is a little off, which the slack
-    // of the available width takes up.
+    // Each row is measured as the sum of its characters' widths, with QScintilla's tab
+    // stops: a row that needs shaping across characters is a little off, which the slack
+    // of the available width takes up. A character drawn as a marked name, or not known,
+    // counts as the widest mark.
     const auto lead = static_cast<unsigned char>(bytes[i]);
     if (lead == '\t') {
         ++i;
@@ -67,34 +72,33 @@ double InputBox::AdvanceAt(std::string_view bytes, std::size_t& i, double width)
     if (lead < 0x80) {
         ++i;
         const double advance = asciiAdvance_[lead];
-        return advance < 0.0 ? -1.0 : width + advance;
+        return width + (advance < 0.0 ? markAdvance_ : advance);
     }
     const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
     if (size == 0 || lead > 0xF4 || i + size > bytes.size()) {  // not UTF-8
         ++i;
-        return -1.0;
+        return width + markAdvance_;
     }
     char32_t character = lead & (0x7F >> size);
     for (std::size_t k = 1; k < size; ++k) {
         const auto next = static_cast<unsigned char>(bytes[i + k]);
         if ((next & 0xC0) != 0x80) {
             ++i;
-            return -1.0;
+            return width + markAdvance_;
         }
         character = (character << 6) | (next & 0x3F);
     }
     i += size;
     const double advance = AdvanceOf(character);
-    return advance < 0.0 ? -1.0 : width + advance;
+    return width + (advance < 0.0 ? markAdvance_ : advance);
 }
 
-bool InputBox::MayWrap(long from, long to) const {
-    const long length = Send(SCI_GETLENGTH);
-    from = std::clamp(from, 0L, length);
+bool InputBox::MayWrap(EditorPosition from, EditorPosition to) const {
+    const EditorPosition length = Length();
+    from = std::clamp(from, EditorPosition{0}, length);
     to = std::clamp(to, from, length);
-    const long start = Send(SCI_POSITIONFROMLINE, Send(SCI_LINEFROMPOSITION, from));
-    const long end = Send(SCI_GETLINEENDPOSITION, Send(SCI_LINEFROMPOSITION, to));
-    const std::string_view bytes = Bytes(start, end);
+    const EditorPosition start = RowStart(RowOf(from));
+    const std::string_view bytes = Bytes(start, RowEnd(RowOf(to)));
     const double available = AvailableWidth();
     double width = 0.0;
     std::size_t i = 0;
@@ -104,8 +108,7 @@ bool InputBox::MayWrap(long from, long to) const {
             ++i;
             continue;
         }
-        const double next = AdvanceAt(bytes, i, width);
-        width = next < 0.0 ? width + markAdvance_ : next;
+        width = AdvanceAt(bytes, i, width);
         if (width > available) return true;
     }
     return false;
@@ -116,35 +119,14 @@ void InputBox::UpdateWrapping(bool wholeText) {
     const long length = Send(SCI_GETLENGTH);
     bool wrap = wrapping_;
     if (wholeText || (wrapping_ && length <= kRecheckWholeTextBytes)) {
-        wrap = MayWrap(0, length);
+        wrap = MayWrap(EditorPosition{0}, EditorPosition{length});
     } else if (!wrapping_) {
-        wrap = MayWrap(changedFrom_, changedTo_);
+        wrap = MayWrap(EditorPosition{changedFrom_}, EditorPosition{changedTo_});
     }
     changedFrom_ = changedTo_ = -1;
     if (wrap == wrapping_) return;
     wrapping_ = wrap;
     Send(SCI_SETWRAPMODE, wrap ? SC_WRAP_WORD : SC_WRAP_NONE);
-}
-
-int InputBox::DisplayLinesOf(int line) {
-    Send(SCI_ENSUREVISIBLE, line);  // wraps the text as far as the line
-    return static_cast<int>(Send(SCI_WRAPCOUNT, line));
-}
-
-bool InputBox::LongLinesWrap() const {
-    if (Send(SCI_GETWRAPMODE) != SC_WRAP_NONE) return true;
-    // Every line measured as QScintilla measures it for drawing.
-    const double width = contentsRect().width() - 2.0 * kTextMarginPixels;
-    for (long line = 0; line < Send(SCI_GETLINECOUNT); ++line) {
-        const std::string_view bytes =
-            Bytes(Send(SCI_POSITIONFROMLINE, line), Send(SCI_GETLINEENDPOSITION, line));
-        const std::string text(bytes);
-        if (SendScintilla(SCI_TEXTWIDTH, static_cast<uintptr_t>(STYLE_DEFAULT), text.c_str()) >
-            width) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace quorvel::window

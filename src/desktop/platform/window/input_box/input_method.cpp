@@ -4,34 +4,21 @@
 #include <algorithm>
 
 #include "core/text/outside_text.h"
-#include "desktop/platform/window/input_box.h"
+#include "desktop/platform/window/input_box/input_box.h"
 #include "desktop/platform/window/qt_text.h"
 
 namespace quorvel::window {
 
-namespace {
-
-bool HasLineBreak(const QString& text) {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c == u'\r' || c == u'\n' || c == QChar::LineSeparator ||
-               c == QChar::ParagraphSeparator;
-    });
-}
-
-QString WithCrLfLineBreaks(const QString& text) {
-    if (!HasLineBreak(text)) return text;
-    const QByteArray utf8 = text.toUtf8();
-    return detail::QStringFromUtf8(quorvel::text::WithCrLfLineBreaks(
-        {utf8.constData(), static_cast<std::size_t>(utf8.size())}));
-}
-
-}  // namespace
+using input_box::EditorPosition;
+using input_box::TextOffset;
 
 void InputBox::inputMethodEvent(QInputMethodEvent* event) {
     // An event may commit text, replace text around the caret with it, and start the next
     // composition, all at once; QScintilla takes only one of these per event (a commit or a
-    // preedit, never a replacement), so the box hands them on one by one.
-    const QString commit = WithCrLfLineBreaks(event->commitString());
+    // preedit, never a replacement), and puts a commit in a character at a time, so the box
+    // hands it the composing alone and puts the rest in itself.
+    EditScope scope(*this);
+    const QByteArray commit = event->commitString().toUtf8();
     const bool replaces = event->replacementStart() != 0 || event->replacementLength() != 0;
     if (IsReadOnly()) {
         QsciScintillaBase::inputMethodEvent(event);  // which refuses it
@@ -45,28 +32,27 @@ void InputBox::inputMethodEvent(QInputMethodEvent* event) {
     // without it. A commit is one step of undo of its own, as in Qt's text boxes, not merged
     // with the typing before it.
     Compose({}, {});
-    Send(SCI_BEGINUNDOACTION);
-    long typedFrom = Send(SCI_GETSELECTIONSTART);
+    const std::string text = quorvel::text::WithCrLfLineBreaks(
+        {commit.constData(), static_cast<std::size_t>(commit.size())});
     if (replaces) {
         const int caret = CaretOffset();
         const int count = CharacterCount();
         const int from = std::clamp(caret + event->replacementStart(), 0, count);
         const int to = std::clamp(from + std::max(0, event->replacementLength()), from, count);
-        const QByteArray utf8 = commit.toUtf8();
-        typedFrom = PositionOf(from);
-        Send(SCI_SETSEL, typedFrom, PositionOf(to));
-        SendScintilla(SCI_REPLACESEL, 0UL, utf8.constData());
+        const auto [start, end] =
+            PutIn(text, PositionOf(TextOffset{from}), PositionOf(TextOffset{to}));
         // As in Qt's text boxes, a caret outside the range stays by its own text.
-        const int inserted = static_cast<int>(commit.size());
-        if (caret < from) SetCaretOffset(caret);
-        if (caret > to) SetCaretOffset(caret - (to - from) + inserted);
+        const int inserted = static_cast<int>(detail::QStringFromUtf8(text).size());
+        if (caret < from) {
+            SetCaretOffset(caret);
+        } else if (caret > to) {
+            SetCaretOffset(caret - (to - from) + inserted);
+        } else {
+            PlaceCaret(end);
+        }
     } else {
-        QInputMethodEvent committed;
-        committed.setCommitString(commit);
-        QsciScintillaBase::inputMethodEvent(&committed);
+        PlaceCaret(PutIn(text, SelectionStart(), SelectionEnd()).second);
     }
-    KeepBrokenLineInWidth(typedFrom);
-    Send(SCI_ENDUNDOACTION);
     if (!event->preeditString().isEmpty()) {
         Compose(event->preeditString(), event->attributes());
     }
@@ -75,7 +61,12 @@ void InputBox::inputMethodEvent(QInputMethodEvent* event) {
 void InputBox::Compose(const QString& preedit,
                        const QList<QInputMethodEvent::Attribute>& attributes) {
     // Text that an input method is still composing sits in QScintilla's document until it
-    // is committed or withdrawn, and is no change of the user's.
+    // is committed or withdrawn, and is no change of the user's nor part of the text
+    // (OnModified keeps where it stands). A selection it comes in place of goes first, as
+    // an edit of the user's.
+    if (!preedit.isEmpty() && preeditFrom_ < 0 && HasSelection()) {
+        PlaceCaret(PutIn({}, SelectionStart(), SelectionEnd()).first);
+    }
     QInputMethodEvent composing(preedit, attributes);
     composing_ = true;
     QsciScintillaBase::inputMethodEvent(&composing);
@@ -89,12 +80,12 @@ QVariant InputBox::inputMethodQuery(Qt::InputMethodQuery query) const {
         case Qt::ImSurroundingText:
         case Qt::ImCursorPosition:
         case Qt::ImAnchorPosition: {
-            const long caret = Send(SCI_GETCURRENTPOS);
-            const long line = Send(SCI_LINEFROMPOSITION, caret);
-            const long start = Send(SCI_POSITIONFROMLINE, line);
-            const long end = Send(SCI_GETLINEENDPOSITION, line);
+            const EditorPosition caret = Caret();
+            const long row = RowOf(caret);
+            const EditorPosition start = RowStart(row);
+            const EditorPosition end = RowEnd(row);
             if (query == Qt::ImSurroundingText) return detail::QStringFromUtf8(Bytes(start, end));
-            const long at = query == Qt::ImCursorPosition ? caret : Send(SCI_GETANCHOR);
+            const EditorPosition at = query == Qt::ImCursorPosition ? caret : Anchor();
             return static_cast<int>(
                 detail::QStringFromUtf8(Bytes(start, std::clamp(at, start, end))).size());
         }

@@ -1,10 +1,9 @@
 // The input box on QScintilla: the editor's settings, reading and writing the whole text, the
 // edits a user makes through the box's own methods, focus and look. The rest of the box lives
-// beside it, one concern a file: input_box_edits.cpp (the edit scopes and QScintilla's
-// notifications), input_box_offsets.cpp, input_box_keys.cpp, input_box_input_method.cpp,
-// input_box_clipboard.cpp (pastes and drops), input_box_context_menu.cpp and
-// input_box_wrapping.cpp (see input_box.h).
-#include "desktop/platform/window/input_box.h"
+// beside it, one concern a file: edits.cpp (the one way in, the edit scopes and QScintilla's
+// notifications), offsets.cpp, keys.cpp, input_method.cpp, clipboard.cpp (pastes, drops and
+// copies), context_menu.cpp and wrapping.cpp (see input_box.h).
+#include "desktop/platform/window/input_box/input_box.h"
 
 #include <QFocusEvent>
 #include <algorithm>
@@ -16,7 +15,9 @@
 
 namespace quorvel::window {
 
-InputBox::InputBox(QWidget* parent) : QsciScintillaBase(parent) {
+InputBox::InputBox(QWidget* parent)
+    : QsciScintillaBase(parent),
+      softBreaks_([this](EditorPosition from, EditorPosition to) { return Bytes(from, to); }) {
     // A document without a style byte per character: nothing here is coloured by syntax.
     const long document = Send(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
     Send(SCI_SETDOCPOINTER, 0, document);
@@ -71,26 +72,26 @@ InputBox::~InputBox() = default;
 
 // --- Reading and writing --------------------------------------------------------------
 
-std::string_view InputBox::Bytes(long from, long to) const {
-    if (to <= from) return {};
-    const auto* bytes = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, from, to - from));
-    return {bytes, static_cast<std::size_t>(to - from)};
+void InputBox::SetPasteLimit(std::size_t characters, const Text& refusal) {
+    pasteLimit_ = characters;
+    pasteRefusal_ = refusal;
 }
 
 Text InputBox::ReadText() const {
-    const long length = Send(SCI_GETLENGTH);
-    if (SoftBreaks().empty()) return detail::TextFromInputBoxUtf8(Bytes(0, length));
-    return detail::TextFromInputBoxUtf8(WithoutSoftBreaks(0, length));
+    const EditorPosition end = Length();
+    if (!softBreaks_.Any() && preeditFrom_ < 0) {
+        return detail::TextFromInputBoxUtf8(Bytes(EditorPosition{0}, end));
+    }
+    return detail::TextFromInputBoxUtf8(TextBetween(EditorPosition{0}, end));
 }
 
 void InputBox::WriteText(const Text& text) {
-    std::string utf8 = detail::InputBoxUtf8FromText(text);
+    EndRun();
     programWrite_ = true;
     Send(SCI_SETUNDOCOLLECTION, 0);
     Send(SCI_CLEARALL);
-    // Broken for the empty box it goes into, not for the text it replaces.
-    if (std::string broken; AddSoftBreaks(utf8, 0, 0, broken)) utf8.swap(broken);
-    if (!utf8.empty()) SendScintilla(SCI_ADDTEXT, utf8.size(), utf8.data());
+    preeditFrom_ = -1;
+    PutIn(detail::InputBoxUtf8FromText(text), EditorPosition{0}, EditorPosition{0});
     Send(SCI_EMPTYUNDOBUFFER);
     Send(SCI_SETUNDOCOLLECTION, 1);
     // The caret to the start without asking for it to be shown: that would make QScintilla
@@ -103,18 +104,15 @@ void InputBox::WriteText(const Text& text) {
 }
 
 QString InputBox::PlainText() const {
-    QString text = detail::QStringFromUtf8(WithoutSoftBreaks(0, Send(SCI_GETLENGTH)));
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
+    return detail::QStringFromUtf8(input_box::CopiedText(TextBetween(EditorPosition{0}, Length())));
 }
 
 std::size_t InputBox::CountLines() const {
-    // The soft breaks start display lines, not lines of the text. Whether the text's last
-    // line is empty is seen past the soft breaks at its end (an edit may leave some there).
-    const long lines = Send(SCI_GETLINECOUNT) - static_cast<long>(SoftBreaks().size());
-    long end = Send(SCI_GETLENGTH);
-    while (end > 0 && IsSoftBreak(end - 1)) --end;
-    const bool lastLineEmpty = end == 0 || Send(SCI_GETCHARAT, end - 1) == '\n';
+    // The soft breaks start rows, not lines of the text. Whether the text's last line is
+    // empty is seen past the soft breaks at its end (an edit may leave some there).
+    const long lines = Send(SCI_GETLINECOUNT) - static_cast<long>(softBreaks_.Positions().size());
+    const EditorPosition end = softBreaks_.Before(Length());
+    const bool lastLineEmpty = end.value == 0 || Send(SCI_GETCHARAT, end.value - 1) == '\n';
     return quorvel::text::CountPiecesOfLines(static_cast<std::size_t>(lines),
                                              lastLineEmpty ? 0 : 1);
 }
@@ -136,26 +134,27 @@ void InputBox::ReplaceRange(int from, int to, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     const std::string inserted = quorvel::text::WithCrLfLineBreaks(
         {utf8.constData(), static_cast<std::size_t>(utf8.size())});
-    Send(SCI_BEGINUNDOACTION);
-    const auto [start, end] =
-        ReplaceBytes(inserted, PositionOf(std::min(from, to)), PositionOf(std::max(from, to)));
-    Send(SCI_GOTOPOS, end);
-    KeepBrokenLineInWidth(start);
-    Send(SCI_ENDUNDOACTION);
+    const auto [start, end] = PutIn(inserted, PositionOf(TextOffset{std::min(from, to)}),
+                                    PositionOf(TextOffset{std::max(from, to)}));
+    PlaceCaret(end);
 }
 
 void InputBox::InsertLineBreak() {
     EditScope scope(*this);
-    RunEdit(SCI_NEWLINE);
+    if (IsReadOnly()) return;
+    const auto [start, end] = PutIn("\r\n", SelectionStart(), SelectionEnd(), Run::Typing);
+    PlaceCaret(end);
 }
 
 void InputBox::Undo() {
     EditScope scope(*this);
+    EndRun();
     Send(SCI_UNDO);
 }
 
 void InputBox::Redo() {
     EditScope scope(*this);
+    EndRun();
     Send(SCI_REDO);
 }
 
@@ -163,11 +162,26 @@ void InputBox::Redo() {
 
 bool InputBox::event(QEvent* event) {
     EditScope scope(*this);
+    // A run of typing ends where the user turns to something else.
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::Drop: EndRun(); break;
+        default: break;
+    }
     return QsciScintillaBase::event(event);
 }
 
 bool InputBox::viewportEvent(QEvent* event) {
     EditScope scope(*this);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Drop: EndRun(); break;
+        default: break;
+    }
     return QsciScintillaBase::viewportEvent(event);
 }
 
@@ -178,6 +192,7 @@ void InputBox::focusInEvent(QFocusEvent* event) {
 }
 
 void InputBox::focusOutEvent(QFocusEvent* event) {
+    EndRun();
     // The selection shows only where the typing goes, as in the read-out boxes; a context
     // menu opening over the box keeps it shown.
     if (event->reason() != Qt::PopupFocusReason) {
