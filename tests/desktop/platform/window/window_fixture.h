@@ -405,6 +405,10 @@ protected:
             QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(Input()->viewport(), &drop);
             QVERIFY(drop.isAccepted());
+        } else if (how == "commit") {  // by an input method, all at once
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QCoreApplication::sendEvent(Input(), &commit);
         } else {
             QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Input());
             QVERIFY(box && box->editableTextInterface() && box->textInterface());

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -751,6 +752,7 @@ private Q_SLOTS:
         QTest::newRow("paste") << "paste" << QString() << false << false;
         QTest::newRow("drop") << "drop" << QString() << false << false;
         QTest::newRow("accessibility") << "accessibility" << QString() << false << false;
+        QTest::newRow("input method's commit") << "commit" << QString() << false << false;
         QTest::newRow("paste joining the caret's line")
             << "paste" << QStringLiteral("1\n2,") << false << false;
         QTest::newRow("paste of several lines") << "paste" << QString() << true << false;
@@ -1064,22 +1066,214 @@ private Q_SLOTS:
         QCOMPARE(Input()->CaretOffset(), at + int(typed.size()));
         QCOMPARE(window_->CountLines(kInput), std::size_t{1});
 
-        // Undo takes the typing away in steps, the breaks it made with it, and redo brings
-        // it back: no step of undo is a soft break alone.
-        QStringList seen;
-        while (Input()->PlainText() != line && seen.size() <= typed.size()) {
+        // The typing is one step of undo, as on a short line (each commit of an input method
+        // one of its own), the breaks it made with it: no step of undo is a soft break alone.
+        // Redo brings it back.
+        const qsizetype steps = inputMethod ? typed.size() : 1;
+        for (qsizetype step = 1; step <= steps; ++step) {
             Press(Qt::Key_Z, Qt::ControlModifier);
-            seen << Input()->PlainText();
+            const qsizetype undone = step * (typed.size() / steps);
+            QCOMPARE(Input()->PlainText(),
+                     QString(expected).remove(at + typed.size() - undone, undone));
             VerifyEveryLineFitsUnwrapped();
-            if (QTest::currentTestFailed()) return;
             if (QTest::currentTestFailed()) return;
         }
         QCOMPARE(Input()->PlainText(), line);
-        for (qsizetype i = 1; i < seen.size(); ++i) QVERIFY(seen[i] != seen[i - 1]);
         while (Input()->CanRedo()) Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(Input()->PlainText(), expected);
         VerifyEveryLineFitsUnwrapped();
-        if (QTest::currentTestFailed()) return;
+    }
+
+    // A line broken into rows acts as the same line unbroken: each command, from the same
+    // place of the text, does the same on a line long enough to be soft-broken (its place on
+    // a row further down) as on a short one.
+    void brokenLineActsAsUnbroken_data() {
+        QTest::addColumn<QString>("line");  // followed by a line "12"
+        QTest::addColumn<int>("at");        // the caret, or the character double-clicked
+        QTest::addColumn<QString>("action");
+        const QString values = [] {
+            QStringList list;
+            for (int i = 0; i < 800; ++i) list << QString::number(100000 + i);
+            return list.join(u',');
+        }();
+        const struct {
+            const char* name;
+            QString line;
+        } kinds[] = {
+            {"digits", QString(5000, u'7')},
+            {"values joined by commas", values},
+            {"Chinese without commas", QStringLiteral("中文数据").repeated(400)},
+        };
+        const char* actions[] = {"Ctrl+Right", "Ctrl+Left", "Ctrl+Backspace", "Ctrl+Delete",
+                                 "Ctrl+K",     "Ctrl+U",    "double-click",   "triple-click"};
+        for (const auto& kind : kinds) {
+            for (const bool broken : {true, false}) {
+                const QString line = broken ? kind.line : kind.line.left(40);
+                for (const char* action : actions) {
+                    QTest::addRow("%s, %s: %s", kind.name, broken ? "broken" : "short", action)
+                        << line << (broken ? 103 : 17) << QString::fromLatin1(action);
+                }
+            }
+        }
+    }
+
+    void brokenLineActsAsUnbroken() {
+        QFETCH(QString, line);
+        QFETCH(int, at);
+        QFETCH(QString, action);
+        const QHash<QString, QKeySequence::StandardKey> keys = {
+            {"Ctrl+Right", QKeySequence::MoveToNextWord},
+            {"Ctrl+Left", QKeySequence::MoveToPreviousWord},
+            {"Ctrl+Backspace", QKeySequence::DeleteStartOfWord},
+            {"Ctrl+Delete", QKeySequence::DeleteEndOfWord},
+            {"Ctrl+K", QKeySequence::DeleteEndOfLine},
+            {"Ctrl+U", QKeySequence::DeleteCompleteLine},
+        };
+        QKeySequence key;
+        if (keys.contains(action)) {
+            const QList<QKeySequence> bound = QKeySequence::keyBindings(keys[action]);
+            if (bound.isEmpty()) QSKIP("no key for it on this platform");
+            key = bound.first();
+        }
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        const QString text = line + QStringLiteral("\n12");
+        PutIn("paste", text);
+        QCOMPARE(SoftBreaksHeld().isEmpty(), line.size() < 100);
+        Input()->SetCaretOffset(at);
+
+        // What the command does to an unbroken line: a word is a run of digits or Chinese
+        // characters, ended by a comma or the line's end.
+        const auto inWord = [&](int i) { return i >= 0 && i < line.size() && line[i] != u','; };
+        int wordFrom = at;
+        while (inWord(wordFrom - 1)) --wordFrom;
+        int wordTo = at;
+        while (inWord(wordTo)) ++wordTo;
+        const int lineEnd = int(line.size());
+        QString expected = text;
+        int from = at;
+        int to = at;
+        if (action == "Ctrl+Right") {
+            from = to = wordTo;
+        } else if (action == "Ctrl+Left") {
+            from = to = wordFrom;
+        } else if (action == "Ctrl+Backspace") {
+            expected.remove(wordFrom, at - wordFrom);
+            from = to = wordFrom;
+        } else if (action == "Ctrl+Delete") {
+            expected.remove(at, wordTo - at);
+        } else if (action == "Ctrl+K") {
+            expected.remove(at, lineEnd - at);
+        } else if (action == "Ctrl+U") {
+            expected.remove(0, lineEnd + 1);
+            from = to = 0;
+        } else {
+            from = wordFrom;
+            to = wordTo;
+            if (action == "triple-click") {
+                from = 0;
+                to = lineEnd + 2;  // the line and its break, a CR LF
+            }
+        }
+
+        if (!key.isEmpty()) {
+            Press(key[0].key(), key[0].keyboardModifiers());
+        } else {
+            const QPoint point =
+                Input()->viewport()->mapFromGlobal(Input()->CharacterRect(at).center());
+            QTest::mouseDClick(Input()->viewport(), Qt::LeftButton, {}, point);
+            if (action == "triple-click") {
+                QTest::mouseClick(Input()->viewport(), Qt::LeftButton, {}, point);
+            }
+        }
+        QCOMPARE(Input()->PlainText(), expected);
+        QCOMPARE(Input()->SelectionOffsets(), std::make_pair(from, to));
+        QCOMPARE(window_->CountLines(kInput),
+                 quorvel::text::CountPieces(window_->ReadText(kInput), "\r\n"));
+        if (SoftBreaksHeld().isEmpty()) {
+            QVERIFY(LongLinesWrap(*Input()));
+        } else {
+            VerifyEveryLineFitsUnwrapped();
+        }
+    }
+
+    // An input method's commit holding line breaks is put in whole: the offsets a screen
+    // reader counts stay those of the text.
+    void commitWithLineBreaksKeepsTheOffsets_data() {
+        QTest::addColumn<QString>("commit");
+        QTest::newRow("a line break and a digit") << QStringLiteral("\n3");
+        QTest::newRow("letters") << QStringLiteral("a\nb");
+        QTest::newRow("Chinese") << QStringLiteral("据\n3");
+        QTest::newRow("two line breaks") << QStringLiteral("1\n2\n3");
+        QTest::newRow("a CR LF") << QStringLiteral("\r\n4");
+    }
+
+    void commitWithLineBreaksKeepsTheOffsets() {
+        QFETCH(QString, commit);
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        Type(QStringLiteral("12"));
+        Press(Qt::Key_End);
+        // A screen reader already follows the box, as it does when the user types.
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Input());
+        QAccessibleTextInterface* accessible = box->textInterface();
+        QCOMPARE(accessible->characterCount(), 2);
+        PutIn("commit", commit);
+        Type(QStringLiteral("\n456"));
+        QString text = "12" + commit + "\n456";
+        text.replace("\r\n", "\n").replace("\n", "\r\n");
+        QCOMPARE(accessible->text(0, accessible->characterCount()), text);
+        QCOMPARE(accessible->characterCount(), int(text.size()));
+        QCOMPARE(accessible->cursorPosition(), int(text.size()));
+        // What a screen reader deletes is what it names.
+        const int five = int(text.indexOf(u'5'));
+        box->editableTextInterface()->deleteText(five, five + 1);
+        QCOMPARE(Input()->PlainText(), QString(text).remove(five, 1).replace("\r\n", "\n"));
+    }
+
+    // What an input method is still composing is shown, but is not yet the box's text: the
+    // program, its count and a screen reader leave it out until it is committed.
+    void composedTextIsNotYetText() {
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        Type(QStringLiteral("12\n3"));
+        Press(Qt::Key_Left);
+        QInputMethodEvent composing(QStringLiteral("ni hao"), {});
+        QCoreApplication::sendEvent(Input(), &composing);
+        QVERIFY(RawInput().contains("ni hao"));
+        QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray("12\r\n3"));
+        QCOMPARE(window_->CountLines(kInput), std::size_t{2});
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(Input())->textInterface();
+        QCOMPARE(text->characterCount(), 5);
+        QCOMPARE(text->text(0, 5), QStringLiteral("12\r\n3"));
+        QCOMPARE(text->text(4, 5), QStringLiteral("3"));
+        QCOMPARE(text->cursorPosition(), 4);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("你好"));
+        QCoreApplication::sendEvent(Input(), &commit);
+        QCOMPARE(Bytes(window_->ReadText(kInput)), Bytes(Gbk("12\r\n你好3")));
+        QCOMPARE(text->characterCount(), 7);
+    }
+
+    // A typed line or paragraph separator breaks the line, as in a paste, and the box never
+    // scrolls sideways for it.
+    void typedSeparatorsBreakTheLine_data() {
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("U+2028") << QStringLiteral("\u2028");
+        QTest::newRow("U+2029") << QStringLiteral("\u2029");
+    }
+
+    void typedSeparatorsBreakTheLine() {
+        QFETCH(QString, separator);
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        Type(QString(12, u'7'));
+        QTest::sendKeyEvent(QTest::Click, Input(), Qt::Key_unknown, separator, Qt::NoModifier);
+        Type(QStringLiteral("8"));
+        QCOMPARE(Bytes(window_->ReadText(kInput)), QByteArray(12, '7') + "\r\n8");
+        QCOMPARE(window_->CountLines(kInput), std::size_t{2});
+        QCOMPARE(Input()->SendScintilla(InputBox::SCI_GETXOFFSET), 0L);
     }
 };
 
