@@ -22,6 +22,9 @@ inline constexpr std::string_view kNotEnoughMemory = "内存不足，无法计�
 inline constexpr std::string_view kMemoryNeededPrefix = "（约需 ";
 inline constexpr std::string_view kMemoryNeededMiddle = " MB，可用 ";
 inline constexpr std::string_view kMemoryNeededSuffix = " MB）";
+// The input box, refusing a paste or a drop that would need more memory than the program can
+// have; the box keeps its text.
+inline constexpr std::string_view kPasteNeedsMoreMemory = "内存不足，无法粘贴这么多数据";
 // Both programs when memory runs out where nothing was reckoned: they end with exit code 1.
 inline constexpr std::string_view kOutOfMemory = "内存不足，无法继续";
 // Start-up when the engine refuses the calculation script.

@@ -1,5 +1,7 @@
 #include "desktop/ui/main_window.h"
 
+#include "core/messages.h"
+#include "core/platform/codepage/codepage.h"
 #include "core/script/calculation.h"
 #include "desktop/ui/handlers.h"
 
@@ -86,10 +88,11 @@ std::unique_ptr<MainWindow> MainWindow::Show(script::ScriptHost& host, window::H
     self->owned_ = window::BuildWindow(
         MainWindowDefinition(), std::move(bindings), [me](window::Window& built) {
             me->window_ = &built;
-            // A paste longer than the calculation's argument
-            // can be is refused as the compute button would.
+            // A paste longer than the calculation's argument can be is refused as the
+            // compute button would refuse it; so is one the program has no memory for.
             built.LimitPastes(id::kInputBox, script::kEngineStringLengthLimit,
-                              script::InputTooLargeMessage());
+                              script::InputTooLargeMessage(),
+                              codepage::GbkFromUtf8(messages::kPasteNeedsMoreMemory));
         });
     return self;
 }

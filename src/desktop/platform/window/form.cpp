@@ -190,10 +190,12 @@ Text Form::ReadText(ControlId id) const {
     Q_UNREACHABLE();
 }
 
-void Form::LimitPastes(ControlId id, std::size_t characters, const Text& refusal) {
+void Form::LimitPastes(ControlId id, std::size_t characters, const Text& tooLong,
+                       const Text& tooLargeForMemory) {
     const Entry* entry = Find(id);
     if (entry && entry->kind == ControlKind::InputBox) {
-        static_cast<InputBox*>(entry->widget)->SetPasteLimit(characters, refusal);
+        static_cast<InputBox*>(entry->widget)
+            ->SetPasteLimits(characters, tooLong, tooLargeForMemory);
     }
 }
 

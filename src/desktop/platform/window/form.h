@@ -34,7 +34,8 @@ public:
     Text ReadText(ControlId id) const;
     std::size_t CountLines(ControlId id) const;
     void WriteText(ControlId id, const Text& text);
-    void LimitPastes(ControlId id, std::size_t characters, const Text& refusal);
+    void LimitPastes(ControlId id, std::size_t characters, const Text& tooLong,
+                     const Text& tooLargeForMemory);
 
     // Shows the window where it was placed, activates it and focuses the first control
     // of the focus order.

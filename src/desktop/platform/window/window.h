@@ -90,8 +90,11 @@ public:
     // Edit boxes: rule 5. Labels: rule 6.
     virtual void WriteText(ControlId control, const Text& text) = 0;
     // The input box: the most characters a paste or a drop may bring, and the message shown
-    // when one brings more, which is then refused whole. No limit until one is set.
-    virtual void LimitPastes(ControlId control, std::size_t characters, const Text& refusal) = 0;
+    // when one brings more; and the message shown when one would need more memory than the
+    // process can have. Either is refused whole, the box left as it was. No limit of
+    // characters until one is set.
+    virtual void LimitPastes(ControlId control, std::size_t characters, const Text& tooLong,
+                             const Text& tooLargeForMemory) = 0;
     // Closes the window as its close button does; the window is then destroyed.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;

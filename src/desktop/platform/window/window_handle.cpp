@@ -52,8 +52,9 @@ public:
         if (form_) form_->WriteText(control, text);
     }
 
-    void LimitPastes(ControlId control, std::size_t characters, const Text& refusal) override {
-        if (form_) form_->LimitPastes(control, characters, refusal);
+    void LimitPastes(ControlId control, std::size_t characters, const Text& tooLong,
+                     const Text& tooLargeForMemory) override {
+        if (form_) form_->LimitPastes(control, characters, tooLong, tooLargeForMemory);
     }
 
     void Close() override {

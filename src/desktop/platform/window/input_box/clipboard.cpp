@@ -8,7 +8,12 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <cstdint>
+#include <new>
+
+#include "core/platform/memory/memory_room.h"
 #include "desktop/platform/window/input_box/input_box.h"
+#include "desktop/platform/window/input_box/paste_need.h"
 #include "desktop/platform/window/qt_text.h"
 
 namespace quorvel::window {
@@ -81,7 +86,14 @@ bool InputBox::PutInFromOutside(const QMimeData& source, EditorPosition from, Ed
     bool rectangular = false;
     const QByteArray text = fromMimeData(&source, rectangular);
     if (text.isEmpty()) return false;
-    put = PutIn({text.constData(), static_cast<std::size_t>(text.size())}, from, to);
+    try {
+        put = PutIn({text.constData(), static_cast<std::size_t>(text.size())}, from, to);
+    } catch (const std::bad_alloc&) {
+        // Past the reckoning: the editor refused to grow. Its undo group is closed again.
+        Send(SCI_ENDUNDOACTION);
+        Refuse(pasteTooLargeForMemory_);
+        return false;
+    }
     return true;
 }
 
@@ -97,16 +109,42 @@ bool InputBox::canInsertFromMimeData(const QMimeData* source) const {
     return source->hasText() && !source->text().isEmpty();
 }
 
+void InputBox::Refuse(const Text& message) const {
+    QTimer::singleShot(0, [message] { ShowMessage(message); });
+}
+
 QByteArray InputBox::fromMimeData(const QMimeData* source, bool& rectangular) const {
     rectangular = false;  // a plain text box knows no rectangular selections
-    const QString text = source->text();
-    // A text beyond the limit is refused whole; the message waits until the paste or drop
-    // has returned.
-    if (static_cast<std::size_t>(text.size()) > pasteLimit_) {
-        QTimer::singleShot(0, [refusal = pasteRefusal_] { ShowMessage(refusal); });
+    // Memory may run out at any copy of a large text, Qt's own included: the paste is then
+    // refused like one reckoned too large, and the box keeps its text.
+    try {
+        const QString text = source->text();
+        if (static_cast<std::size_t>(text.size()) > pasteLimit_) {
+            Refuse(pasteTooLong_);
+            return {};
+        }
+        // Its size in UTF-8 with CR LF line breaks, and its lines, without making it.
+        std::uint64_t bytes = 0;
+        std::uint64_t lines = 1;
+        for (const QChar c : text) {
+            const char16_t unit = c.unicode();
+            const bool lineBreak = unit == u'\n' || unit == u'\r' || c == QChar::LineSeparator ||
+                                   c == QChar::ParagraphSeparator;
+            lines += lineBreak ? 1 : 0;
+            bytes += lineBreak ? 2 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : c.isSurrogate() ? 2 : 3;
+        }
+        const std::uint64_t need =
+            input_box::PasteMemoryNeed(bytes, lines, static_cast<std::uint64_t>(Length().value));
+        const memory::MemoryRoom room = memory::AvailableRoom();
+        if (need > room.addressSpace || need > room.memory) {
+            Refuse(pasteTooLargeForMemory_);
+            return {};
+        }
+        return detail::PastedTextUtf8(text);
+    } catch (const std::bad_alloc&) {
+        Refuse(pasteTooLargeForMemory_);
         return {};
     }
-    return detail::PastedTextUtf8(text);
 }
 
 QMimeData* InputBox::toMimeData(const QByteArray& text, bool) const {

@@ -72,9 +72,11 @@ InputBox::~InputBox() = default;
 
 // --- Reading and writing --------------------------------------------------------------
 
-void InputBox::SetPasteLimit(std::size_t characters, const Text& refusal) {
+void InputBox::SetPasteLimits(std::size_t characters, const Text& tooLong,
+                              const Text& tooLargeForMemory) {
     pasteLimit_ = characters;
-    pasteRefusal_ = refusal;
+    pasteTooLong_ = tooLong;
+    pasteTooLargeForMemory_ = tooLargeForMemory;
 }
 
 Text InputBox::ReadText() const {

@@ -66,8 +66,10 @@ public:
     static constexpr std::size_t kSoftBreakLineBytes = 4096;
 
     // The most characters a paste or a drop may bring, and what is shown when one brings
-    // more: the text is refused whole, the box left as it was. No limit until one is set.
-    void SetPasteLimit(std::size_t characters, const Text& refusal);
+    // more; what is shown when one would need more memory than the process can have
+    // (paste_need.h). Either is refused whole, the box left as it was. No limit of
+    // characters until one is set.
+    void SetPasteLimits(std::size_t characters, const Text& tooLong, const Text& tooLargeForMemory);
 
     // The whole text as the program reads it: GBK, every line break CR LF. What an input
     // method is still composing is not part of it.
@@ -226,8 +228,10 @@ private:
     void CopySelection();
     void Paste();
     void PasteFrom(QClipboard::Mode mode);
+    // Shown once the paste or drop that is refused has returned.
+    void Refuse(const Text& message) const;
     // Text from outside in place of the bytes from `from` to `to`, refused whole beyond the
-    // paste limit; where it went, or nothing.
+    // paste limits; where it went, or nothing.
     bool PutInFromOutside(const QMimeData& source, EditorPosition from, EditorPosition to,
                           std::pair<EditorPosition, EditorPosition>& put);
     void DeleteSelection();
@@ -269,7 +273,8 @@ private:
     mutable bool characterIndex_ = false;
     input_box::SoftBreaks softBreaks_;
     std::size_t pasteLimit_ = static_cast<std::size_t>(-1);
-    Text pasteRefusal_;
+    Text pasteTooLong_;
+    Text pasteTooLargeForMemory_ = "Out of memory";
     QElapsedTimer doubleClicked_;  // for a third click, which selects the line
     QPoint doubleClickedAt_;
     // The widths QScintilla gives the characters, in pixels; below 0 for one that it draws
