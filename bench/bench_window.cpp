@@ -16,7 +16,10 @@
 //    alone on the same text as the box gives it; the resident memory just before the first
 //    click, the peak during it (VmHWM, reset just before it) and the resident memory after
 //    it, when the benchmark itself holds no copy of the lines;
-//  - a click of the clear button with the lines in the box, with its repaint.
+//  - a click of the clear button with the lines in the box, with its repaint;
+//  - select all (Ctrl+A) with the lines in the box, with its repaint (on X11 this also
+//    claims the primary selection), and a copy (Ctrl+C) with the text a paste elsewhere
+//    takes from it.
 // Every timed action is checked (count label, read-out count), so none can be a no-op.
 //
 // Run: build/bench/bench_window [repetitions [lines...]]
@@ -199,6 +202,9 @@ int main(int argc, char** argv) {
     Row click{"compute click, read-outs filled", clicks, {}, ""};
     Row compute{"compute path alone (Calculate)", clicks, {}, ""};
     Row clear{"clear click, with the repaint after it", pastes, {}, "<= 100 ms at 10,000,000"};
+    Row selectAll{
+        "select all (Ctrl+A), with the repaint after it", pastes, {}, "<= 16 ms at 10,000,000"};
+    Row copy{"copy (Ctrl+C) and the text a paste takes of it", pastes, {}, "<= the paste"};
     std::map<int, double> ratio, longRatio;
     std::map<int, double> residentMb, beforeComputeMb, afterComputeMb, peakMb;
 
@@ -290,6 +296,28 @@ int main(int argc, char** argv) {
         }
         keyPress.ms[lines] = Median(press);
         keyRepaint.ms[lines] = Median(repainted);
+
+        // Select all, and a copy of it as another program pastes it.
+        std::vector<double> selecting, copying;
+        for (int r = 0; r < pastes; ++r) {
+            QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+            QApplication::processEvents();
+            auto start = Clock::now();
+            QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+            QApplication::processEvents();
+            selecting.push_back(Ms(Clock::now() - start));
+            start = Clock::now();
+            QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+            const QString copied = QGuiApplication::clipboard()->text();
+            copying.push_back(Ms(Clock::now() - start));
+            if (copied.size() != static_cast<qsizetype>(MakeLines(lines, "\n").size())) {
+                Fail("the copy is not the text", lines);
+            }
+        }
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+        selectAll.ms[lines] = Median(selecting);
+        copy.ms[lines] = Median(copying);
 
         // The handler alone, and the read and count of the whole text for comparison.
         std::vector<double> whole, reading, counting;
@@ -388,8 +416,8 @@ int main(int argc, char** argv) {
         print(row->name, std::to_string(row->runs).c_str(), row->ms, " %12.1f", row->target);
     }
     print("  one line / the lines, with repaint", "", longRatio, " %12.2f", "<= 2 at 1,000,000");
-    for (const Row* row :
-         {&longKey, &keyPress, &keyRepaint, &handler, &read, &count, &click, &compute}) {
+    for (const Row* row : {&longKey, &keyPress, &keyRepaint, &selectAll, &copy, &handler, &read,
+                           &count, &click, &compute}) {
         print(row->name, std::to_string(row->runs).c_str(), row->ms, " %12.1f", row->target);
     }
     print("compute click / compute path alone", "", ratio, " %12.2f", "<= 1.2 at 1,000,000");
