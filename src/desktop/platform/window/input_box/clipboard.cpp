@@ -106,7 +106,10 @@ void InputBox::DeleteSelection() {
 // --- Pastes and drops ------------------------------------------------------------------------
 
 bool InputBox::canInsertFromMimeData(const QMimeData* source) const {
-    return source->hasText() && !source->text().isEmpty();
+    // Qt reads text from "text/plain;charset=utf-8" too, which some programs offer alone,
+    // but says it has text only for "text/plain" or URLs.
+    return (source->hasText() || source->hasFormat(QStringLiteral("text/plain;charset=utf-8"))) &&
+           !source->text().isEmpty();
 }
 
 void InputBox::Refuse(const Text& message) const {

@@ -84,6 +84,7 @@ private Q_SLOTS:
                                       << QByteArray("file:///tmp/data.txt");
         QTest::newRow("NUL") << QString("7") + QChar(0) + "\n8" << QString()
                              << QByteArray("7?\r\n8");
+        QTest::newRow("UTF-8 text alone") << QString() << QString() << Bytes(Gbk("数据\r\n1"));
     }
 
     void dropInsertsTextOnce() {
@@ -94,6 +95,10 @@ private Q_SLOTS:
         QMimeData mime;
         if (!plain.isEmpty()) mime.setText(plain);
         if (!url.isEmpty()) mime.setUrls({QUrl(url)});
+        // As some programs offer text: in UTF-8, and in no other form.
+        if (plain.isEmpty() && url.isEmpty()) {
+            mime.setData(QStringLiteral("text/plain;charset=utf-8"), QByteArray("数据\n1"));
+        }
         rec_->log.clear();
         rec_->inputSeen.clear();
         QWidget* target = Input()->viewport();
