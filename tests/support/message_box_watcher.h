@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -16,6 +18,7 @@ struct SeenMessageBox {
     QStringList buttonTexts;  // what the buttons read, without mnemonic marks
     bool applicationModal;
     bool hasParent;
+    QImage textPicture;  // the box's text as it is drawn, on the box's face
 };
 
 class MessageBoxWatcher : public QObject {
@@ -39,8 +42,10 @@ private:
             buttons << (ok ? QStringLiteral("OK") : button->text());
             buttonTexts << QString(button->text()).remove(u'&');
         }
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         seen.append({box->windowTitle(), box->text(), buttons, buttonTexts,
-                     box->windowModality() == Qt::ApplicationModal, box->parent() != nullptr});
+                     box->windowModality() == Qt::ApplicationModal, box->parent() != nullptr,
+                     label ? label->grab().toImage() : QImage()});
         box->button(QMessageBox::Ok)->click();
     }
 

@@ -1091,6 +1091,39 @@ void TestMainWindow::captionsStayLegibleUnderAnyPalette() {
             apart < 1.5,
             qPrintable(where + QStringLiteral("face and window %1:1 apart").arg(apart, 0, 'f', 2)));
     }
+
+    // The message box and the input box's context menu: of one look with the window too.
+    const auto checkLook = [&](const char* what, const QImage& picture, const QRect& text) {
+        const QColor face = testing::OutlineColour(picture, picture.rect().adjusted(3, 3, -3, -3));
+        const QColor ink = testing::MostContrastingColour(picture, text, face);
+        const QString where = QStringLiteral("%1: %2 on %3, window %4: ")
+                                  .arg(what, ink.name(), face.name(), windowFace.name());
+        const double contrast = testing::ContrastRatio(ink, face);
+        QVERIFY2(contrast >= 4.5,
+                 qPrintable(where + QStringLiteral("contrast %1:1").arg(contrast, 0, 'f', 2)));
+        const double apart = testing::ContrastRatio(face, windowFace);
+        QVERIFY2(
+            apart < 1.5,
+            qPrintable(where + QStringLiteral("face and window %1:1 apart").arg(apart, 0, 'f', 2)));
+    };
+    {
+        testing::MessageBoxWatcher watcher;
+        Click(id::kComputeButton);  // on the empty box: 请输入要计算的数据
+        QCOMPARE(watcher.seen.size(), 1);
+        const QImage picture = watcher.seen.first().textPicture;
+        QVERIFY(!picture.isNull());
+        checkLook("the message box", picture, picture.rect());
+    }
+    Type("1");
+    std::unique_ptr<QMenu> menu(Input()->CreateContextMenu());
+    menu->popup(window->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+    QAction* selectAll = menu->findChild<QAction*>(QStringLiteral("select-all"));
+    QVERIFY(selectAll && selectAll->isEnabled());
+    const QImage picture = menu->grab().toImage();
+    checkLook("the context menu", picture,
+              QRect(menu->actionGeometry(selectAll).topLeft() * ratio,
+                    menu->actionGeometry(selectAll).size() * ratio));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -95,8 +95,7 @@ Form::Form(const WindowDefinition& definition, std::vector<Binding> bindings)
 
     // The window's own light colours and its default font, inherited by every control
     // (look.h): the layout and its black captions are fixed, the desktop's theme is not.
-    setPalette(WindowPalette());
-    setFont(DefaultGuiFont());
+    ApplyWindowLook(*this);
     setAutoFillBackground(true);
 
     setFixedSize(outerSize_);  // no frame is known yet; FitOuterSize corrects it later

@@ -2,6 +2,7 @@
 #include "desktop/platform/window/look.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace quorvel::window::detail {
 
@@ -23,6 +24,11 @@ QPalette WindowPalette() {
     palette.setColor(QPalette::Disabled, QPalette::AlternateBase, QColor(247, 247, 247));
     palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, QColor(160, 160, 160));
     return palette;
+}
+
+void ApplyWindowLook(QWidget& widget) {
+    widget.setPalette(WindowPalette());
+    widget.setFont(DefaultGuiFont());
 }
 
 QFont DefaultGuiFont() {

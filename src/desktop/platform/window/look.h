@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QPalette>
 
+class QWidget;
+
 namespace quorvel::window::detail {
 
 // The character height of the default GUI font, in pixels: the size of the stock font the
@@ -28,5 +30,10 @@ QPalette WindowPalette();
 // size the desktop asks for. Display scaling (QT_SCALE_FACTOR, a HiDPI screen) still
 // scales it with the rest of the window, since Qt's pixels are the layout's pixels.
 QFont DefaultGuiFont();
+
+// Gives a window, box or menu the window's own look: WindowPalette and DefaultGuiFont, which
+// its controls inherit. Every window and menu the program opens has it, so that a message
+// box or a context menu never turns dark beside the light window.
+void ApplyWindowLook(QWidget& widget);
 
 }  // namespace quorvel::window::detail

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/messages.h"
+#include "desktop/platform/window/look.h"
 #include "desktop/platform/window/qt_text.h"
 #include "desktop/platform/window/window.h"
 
@@ -18,6 +19,7 @@ namespace {
 void ShowBox(const QString& text) {
     QMessageBox box(QMessageBox::Information, detail::QStringFromUtf8(messages::kMessageCaption),
                     text, QMessageBox::Ok);
+    detail::ApplyWindowLook(box);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Ok);

@@ -8,6 +8,7 @@
 #include <QStyleHints>
 
 #include "desktop/platform/window/input_box/input_box.h"
+#include "desktop/platform/window/look.h"
 
 namespace quorvel::window {
 
@@ -32,6 +33,7 @@ QMenu* InputBox::CreateContextMenu() {
     // Qt's own words in Qt's own contexts, so that Qt's translations (qtbase_xx.qm) give
     // the menu in the user's language, as they do for Qt's text boxes.
     auto* menu = new QMenu(this);
+    detail::ApplyWindowLook(*menu);
     const bool editable = !IsReadOnly();
     const bool selected = HasSelection();
     const auto add = [this, menu](const char* text, const char* icon, bool enabled,
