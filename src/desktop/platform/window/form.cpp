@@ -322,6 +322,16 @@ bool Form::HandleKey(QObject* target, const QKeyEvent& key) {
             if (chord != Qt::NoModifier) return false;
             CloseWindow();
             return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            // Arrow keys move no focus: Qt's push buttons would pass it on, as if the buttons
+            // were a group. The boxes keep them for their caret.
+            for (const Entry& entry : controls_) {
+                if (entry.widget == target) return entry.kind == ControlKind::PushButton;
+            }
+            return false;
         default: return false;
     }
 }

@@ -392,6 +392,29 @@ private Q_SLOTS:
         QVERIFY(!widget);
     }
 
+    // Arrow keys on a push button neither move the focus nor click it.
+    void arrowKeysOnAButtonMoveNoFocus_data() {
+        QTest::addColumn<ControlId>("button");
+        QTest::addColumn<Qt::Key>("key");
+        for (const ControlId button : {kCompute, kClear, kKeypad}) {
+            for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+                QTest::addRow("%s, %s", NameOf(button).c_str(),
+                              qPrintable(QKeySequence(key).toString()))
+                    << button << key;
+            }
+        }
+    }
+
+    void arrowKeysOnAButtonMoveNoFocus() {
+        QFETCH(ControlId, button);
+        QFETCH(Qt::Key, key);
+        QVERIFY(OpenActive());
+        Focus(button);
+        Press(key);
+        QCOMPARE(QApplication::focusWidget(), Widget(button));
+        QCOMPARE(LogText(rec_->log), QStringLiteral("created"));
+    }
+
     void keysWithOtherModifiersAreLeftAlone() {
         QVERIFY(OpenActive());
         Focus(kInput);
