@@ -956,11 +956,28 @@ void TestMainWindow::captionsFitWhateverTheDesktopFont() {
     OpenWindow();
     QWidget* window = main_->window()->Widget();
     // One pixel of the layout is as many of the screen as the desktop's scale says.
-    const QImage shot = window->grab().toImage();
+    QImage shot = window->grab().toImage();
     const qreal ratio = window->devicePixelRatioF();
     QCOMPARE(shot.size(), window->size() * ratio);
 
-    for (const Caption& caption : kCaptions) {
+    // Every caption as the window opens, then the count label at a million lines and at a
+    // hundred million, whose count would be cut off below the label.
+    struct Shown {
+        Caption caption;
+        const char* count;  // written into the count label first, where given
+    };
+    std::vector<Shown> shows;
+    for (const Caption& caption : kCaptions) shows.push_back({caption, nullptr});
+    for (const char* count : {"1000000", "100000000"}) {
+        shows.push_back({{"count label", id::kCountLabel}, count});
+    }
+    for (const auto& [caption, count] : shows) {
+        if (count) {
+            main_->window()->WriteText(
+                id::kCountLabel,
+                codepage::GbkFromUtf8(std::string("当前待计算数有：") + count + " 个"));
+            shot = window->grab().toImage();
+        }
         QWidget* control = Control(caption.control);
         const QString text = Text(caption.control);
         const QFontMetrics metrics(control->font());
@@ -983,7 +1000,8 @@ void TestMainWindow::captionsFitWhateverTheDesktopFont() {
         QVERIFY(label);
         const QRect room = label->contentsRect();
         if (label->wordWrap()) {
-            // The count label breaks its caption onto two lines, both inside its height.
+            // The count label breaks its caption onto two lines as the window opens, and
+            // holds all its lines inside its height at any count.
             const QRect needed =
                 metrics.boundingRect(QRect(0, 0, room.width(), 10000),
                                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
@@ -992,8 +1010,10 @@ void TestMainWindow::captionsFitWhateverTheDesktopFont() {
                 qPrintable(
                     where +
                     QStringLiteral("%1 px tall in %2").arg(needed.height()).arg(room.height())));
-            QVERIFY2(needed.height() < 3 * metrics.lineSpacing(),
-                     qPrintable(where + "more than two lines"));
+            if (!count) {
+                QVERIFY2(needed.height() < 3 * metrics.lineSpacing(),
+                         qPrintable(where + "more than two lines"));
+            }
         } else {
             const int needed = metrics.horizontalAdvance(text);
             QVERIFY2(needed <= room.width(),

@@ -56,9 +56,36 @@ QWidget* CreateLabel(const ControlDefinition& definition, QWidget* parent) {
             label->setWordWrap(true);
             break;
     }
-    label->setText(QStringFromUtf8(definition.text));
+    // Its room first: the caption is fitted to it.
+    label->setGeometry(definition.left, definition.top, definition.width, definition.height);
+    SetLabelCaption(*label, QStringFromUtf8(definition.text));
     return label;
 }
+
+}  // namespace
+
+void SetLabelCaption(QLabel& label, const QString& caption) {
+    label.setText(caption);
+    if (!label.wordWrap()) return;
+    label.setFont(QFont());  // the window's font, inherited, unless it does not fit
+    QFont font = label.font();
+    const QRect room = label.contentsRect();
+    const auto fits = [&](const QFont& tried) {
+        const QRect needed = QFontMetrics(tried).boundingRect(
+            QRect(0, 0, room.width(), 100000), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+            caption);
+        return needed.height() <= room.height() && needed.width() <= room.width();
+    };
+    if (fits(font)) return;
+    constexpr int kSmallestPixels = 6;
+    for (int pixels = QFontInfo(font).pixelSize() - 1; pixels >= kSmallestPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (fits(font)) break;
+    }
+    label.setFont(font);
+}
+
+namespace {
 
 QWidget* CreatePushButton(const ControlDefinition& definition, int fontPixelHeight,
                           QWidget* parent) {

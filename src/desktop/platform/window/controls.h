@@ -6,6 +6,7 @@
 
 #include "desktop/platform/window/window.h"
 
+class QLabel;
 class QWidget;
 
 namespace quorvel::window::detail {
@@ -16,6 +17,11 @@ QWidget* CreateControl(const ControlDefinition& definition, int buttonFontPixelH
                        QWidget* parent);
 
 bool TakesFocus(ControlKind kind);
+
+// Writes a label's caption. A wrapped label whose caption needs more lines than its height
+// holds at the window's font (the count label at a million lines) takes the largest smaller
+// font that shows all of it: its lines would be cut off, the count among them.
+void SetLabelCaption(QLabel& label, const QString& caption);
 
 // Captions of push buttons: '&' is doubled on the way in so that it shows as itself and
 // makes no mnemonic, and undoubled on the way out.

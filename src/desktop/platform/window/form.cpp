@@ -212,7 +212,7 @@ void Form::WriteText(ControlId id, const Text& text) {
     const ControlId control = entry->id;  // entry may not outlive a handler run below
     switch (entry->kind) {
         case ControlKind::Label:
-            static_cast<QLabel*>(entry->widget)->setText(QStringFromText(text));
+            SetLabelCaption(*static_cast<QLabel*>(entry->widget), QStringFromText(text));
             return;
         case ControlKind::PushButton:
             static_cast<QPushButton*>(entry->widget)->setText(ButtonCaption(QStringFromText(text)));
