@@ -1093,29 +1093,12 @@ void TestMainWindow::captionsStayLegibleUnderAnyPalette() {
     const QColor windowFace = shot.pixelColor(QPoint(1, 1) * ratio);
     const int inset = qRound(3 * ratio);  // inside any frame of a control
 
-    for (const Caption& caption : kCaptions) {
-        QWidget* control = Control(caption.control);
-        // The face of the control and the colour its caption is drawn in.
-        const QRect area = QRect(control->pos() * ratio, control->size() * ratio)
-                               .adjusted(inset, inset, -inset, -inset);
-        const QColor face = testing::OutlineColour(shot, area);
-        const QColor ink = testing::MostContrastingColour(shot, area, face);
-        const QString where = QStringLiteral("%1: %2 on %3, window %4: ")
-                                  .arg(caption.name, ink.name(), face.name(), windowFace.name());
-        const double contrast = testing::ContrastRatio(ink, face);
-        QVERIFY2(contrast >= 4.5,
-                 qPrintable(where + QStringLiteral("contrast %1:1").arg(contrast, 0, 'f', 2)));
-        // Of one piece with the window: no dark button beside a light label.
-        const double apart = testing::ContrastRatio(face, windowFace);
-        QVERIFY2(
-            apart < 1.5,
-            qPrintable(where + QStringLiteral("face and window %1:1 apart").arg(apart, 0, 'f', 2)));
-    }
-
-    // The message box and the input box's context menu: of one look with the window too.
-    const auto checkLook = [&](const char* what, const QImage& picture, const QRect& text) {
-        const QColor face = testing::OutlineColour(picture, picture.rect().adjusted(3, 3, -3, -3));
-        const QColor ink = testing::MostContrastingColour(picture, text, face);
+    // The face of an area and the colour of the text drawn on it: legible, and of one piece
+    // with the window (no dark button beside a light label).
+    const auto checkLook = [&](const QString& what, const QImage& picture, const QRect& faceArea,
+                               const QRect& textArea) {
+        const QColor face = testing::OutlineColour(picture, faceArea);
+        const QColor ink = testing::MostContrastingColour(picture, textArea, face);
         const QString where = QStringLiteral("%1: %2 on %3, window %4: ")
                                   .arg(what, ink.name(), face.name(), windowFace.name());
         const double contrast = testing::ContrastRatio(ink, face);
@@ -1126,13 +1109,22 @@ void TestMainWindow::captionsStayLegibleUnderAnyPalette() {
             apart < 1.5,
             qPrintable(where + QStringLiteral("face and window %1:1 apart").arg(apart, 0, 'f', 2)));
     };
+    for (const Caption& caption : kCaptions) {
+        QWidget* control = Control(caption.control);
+        const QRect area = QRect(control->pos() * ratio, control->size() * ratio)
+                               .adjusted(inset, inset, -inset, -inset);
+        checkLook(QString::fromUtf8(caption.name), shot, area, area);
+    }
+
+    // The message box and the input box's context menu Quorvel opens too.
     {
         testing::MessageBoxWatcher watcher;
         Click(id::kComputeButton);  // on the empty box: 请输入要计算的数据
         QCOMPARE(watcher.seen.size(), 1);
         const QImage picture = watcher.seen.first().textPicture;
         QVERIFY(!picture.isNull());
-        checkLook("the message box", picture, picture.rect());
+        checkLook("the message box", picture, picture.rect().adjusted(3, 3, -3, -3),
+                  picture.rect());
     }
     Type("1");
     std::unique_ptr<QMenu> menu(Input()->CreateContextMenu());
@@ -1141,7 +1133,7 @@ void TestMainWindow::captionsStayLegibleUnderAnyPalette() {
     QAction* selectAll = menu->findChild<QAction*>(QStringLiteral("select-all"));
     QVERIFY(selectAll && selectAll->isEnabled());
     const QImage picture = menu->grab().toImage();
-    checkLook("the context menu", picture,
+    checkLook("the context menu", picture, picture.rect().adjusted(3, 3, -3, -3),
               QRect(menu->actionGeometry(selectAll).topLeft() * ratio,
                     menu->actionGeometry(selectAll).size() * ratio));
 }

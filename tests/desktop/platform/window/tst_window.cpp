@@ -454,14 +454,8 @@ private Q_SLOTS:
         QVERIFY(OpenActive());
         Focus(kReadOutA);
         QWidget other;
-        other.setWindowTitle(QStringLiteral("other"));
-        other.resize(100, 100);
-        other.show();
-        other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
-        QVERIFY(!window_->Widget()->isActiveWindow());
-        window_->Widget()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_->Widget()));
+        ActivateAnother(other);
+        ActivateAgain();
         QCOMPARE(QApplication::focusWidget(), Widget(kReadOutA));
     }
 
