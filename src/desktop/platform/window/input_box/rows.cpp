@@ -1,3 +1,5 @@
+// Planning the rows of a long line (rows.h): greedy, a row at a time, ending a row after the
+// last comma or blank that lets the rest of it fit on the next.
 #include "desktop/platform/window/input_box/rows.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The input box's soft breaks and the mapping of its places (soft_breaks.h).
 #include "desktop/platform/window/input_box/soft_breaks.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The walk over the input box's words and lines (words.h): its characters read a few bytes
+// at a time on either side of a place, past the soft breaks.
 #include "desktop/platform/window/input_box/words.h"
 
 #include <algorithm>
