@@ -62,11 +62,16 @@ std::pair<EditorPosition, EditorPosition> InputBox::PutIn(std::string_view text,
     std::vector<std::size_t> breaks;
     if (input_box::MayNeedSoftBreaks(before.size(), text, after.size(), kSoftBreakLineBytes) ||
         continuesBrokenLine || goesOnIntoBrokenLine) {
-        joined.reserve(before.size() + text.size() + after.size());
-        joined.append(before).append(text).append(after);
+        // The rows as they will be: the text alone where it fills them, as a paste into an
+        // empty box does, and not copied then.
+        if (!before.empty() || !after.empty()) {
+            joined.reserve(before.size() + text.size() + after.size());
+            joined.append(before).append(text).append(after);
+        }
         breaks = input_box::PlanSoftBreaks(
-            {joined, continuesBrokenLine, goesOnIntoBrokenLine}, kSoftBreakLineBytes,
-            AvailableWidth(), [this](std::string_view bytes, std::size_t& i, double width) {
+            {joined.empty() ? text : joined, continuesBrokenLine, goesOnIntoBrokenLine},
+            kSoftBreakLineBytes, AvailableWidth(),
+            [this](std::string_view bytes, std::size_t& i, double width) {
                 return AdvanceAt(bytes, i, width);
             });
     }
@@ -81,7 +86,8 @@ std::pair<EditorPosition, EditorPosition> InputBox::PutIn(std::string_view text,
     } else {
         // Only what differs from the rows as they stand is replaced: typing into a row that
         // still fits puts in the typed character alone.
-        const std::string planned = input_box::WithSoftBreaks(joined, breaks);
+        const std::string planned =
+            input_box::WithSoftBreaks(joined.empty() ? text : joined, breaks);
         const std::string_view old = Bytes(rowsFrom, rowsTo);
         std::size_t same = 0;
         const std::size_t shorter = std::min(old.size(), planned.size());

@@ -49,6 +49,7 @@ const std::vector<EditorPosition>& SoftBreaks::Positions() const {
     const std::string_view bytes = read_(from, from + unscannedLength_);
     const char previous = before.empty() ? '\0' : before.back();
     std::vector<EditorPosition> brought;
+    brought.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
     for (std::size_t i = 0; (i = bytes.find('\n', i)) != std::string_view::npos; ++i) {
         if (IsSoftBreakAt(bytes, i, previous)) brought.push_back(from + static_cast<long>(i));
     }
