@@ -1202,6 +1202,47 @@ private Q_SLOTS:
         }
     }
 
+    // Rows end between values where a row allows it: a paste that makes a line long, or
+    // typing into a value of a broken line, breaks no value in two.
+    void rowsEndBetweenValues_data() {
+        QTest::addColumn<int>("values");  // of six digits, joined by commas
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("put");  // in the middle of the 400th value
+        QTest::newRow("paste into a line just under 4 KB") << 585 << "paste"
+                                                           << "1,2,";
+        QTest::newRow("typing into a value of a broken line") << 800 << "type"
+                                                              << "55";
+    }
+
+    void rowsEndBetweenValues() {
+        QFETCH(int, values);
+        QFETCH(QString, how);
+        QFETCH(QString, put);
+        QVERIFY(OpenActive());
+        Focus(kInput);
+        QStringList list;
+        for (int i = 0; i < values; ++i) list << QString::number(100000 + i);
+        const QString line = list.join(u',');
+        PutIn("paste", line);
+        QCOMPARE(SoftBreaksHeld().isEmpty(), line.size() < 4096);
+        const int at = 399 * 7 + 3;  // after "100" of "100399"
+        Input()->SetCaretOffset(at);
+        if (how == "paste") {
+            PutIn("paste", put);
+        } else {
+            Type(put);
+        }
+        QCOMPARE(Input()->PlainText(), QString(line).insert(at, put));
+        const QByteArray raw = RawInput();
+        const QList<long> breaks = SoftBreaksHeld();
+        QVERIFY(!breaks.isEmpty());
+        for (const long softBreak : breaks) {
+            const auto i = qsizetype(softBreak);
+            QVERIFY2(raw[i - 1] == ',', qPrintable(QString::fromUtf8(raw.mid(i - 12, 24))));
+        }
+        VerifyEveryLineFitsUnwrapped();
+    }
+
     // An input method's commit holding line breaks is put in whole: the offsets a screen
     // reader counts stay those of the text.
     void commitWithLineBreaksKeepsTheOffsets_data() {
