@@ -61,9 +61,7 @@ int PrintFields(const std::array<std::string, 4>& f) {
 // The engine road: `input` holds LF lines after the rule for text from outside.
 int CalculateWithEngine(std::string input, const cli::Options& options) {
     // ASCII is the same in UTF-8 and GBK: the usual input reaches the engine uncopied.
-    text::Text gbk = ascii::AsciiPrefixLength(input.data(), input.size()) == input.size()
-                         ? std::move(input)
-                         : codepage::GbkFromUtf8(input);
+    text::Text gbk = ascii::IsAscii(input) ? std::move(input) : codepage::GbkFromUtf8(input);
 
     if (!scriptcontrol::EngineCanStart()) return Fail(scriptcontrol::EngineCannotStartMessage());
     script::ScriptHost host(scriptcontrol::StandardRegistry());
