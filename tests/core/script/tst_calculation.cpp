@@ -193,6 +193,7 @@ TEST(TestCalculation, noResultWithoutTheScript) {
     const script::Calculation calculation = script::Calculate("3\r\n4", bare);
     ASSERT_EQ(calculation.status, CalculationStatus::NoResult);
     ASSERT_TRUE(!bare.LastError().empty());
+    ASSERT_EQ(calculation.engineError, bare.LastError());
 
     ASSERT_TRUE(bare.ExecuteStatement("function calculate(s) { return 'a|b'; }"));
     ASSERT_EQ(script::Calculate("3", bare).status, CalculationStatus::NoResult);
@@ -343,16 +344,59 @@ TEST(TestCalculation, timeLimitIsToldApartFromFailure) {
     const script::Calculation calculation = script::Calculate("3", host);
     ASSERT_EQ(calculation.status, CalculationStatus::TimedOut);
     ASSERT_EQ(codepage::Utf8FromGbk(host.LastError()), "已达到计算的时间限制");
+    ASSERT_EQ(calculation.engineError, host.LastError());
 }
 
 TEST(TestCalculation, messages) {
-    ASSERT_EQ(codepage::Utf8FromGbk(script::EmptyInputMessage()), "请输入要计算的数据");
     ASSERT_EQ(codepage::Utf8FromGbk(script::ScriptLoadFailedMessage()),
               "计算脚本加载失败,请重试！");
     ASSERT_EQ(codepage::Utf8FromGbk(script::InputTooLargeMessage()), "输入的数据太多，无法计算");
-    ASSERT_EQ(codepage::Utf8FromGbk(script::NotEnoughMemoryMessage()),
-              "内存不足，无法计算这么多数据");
 }
+
+// What each status tells the user, the same text in the window and in quorvel-cv.
+struct CalculationMessageRow {
+    std::string row;
+    CalculationStatus status;
+    std::uint64_t memoryNeeded;
+    std::uint64_t memoryAvailable;
+    std::string engineError;  // UTF-8
+    std::string message;      // UTF-8
+};
+
+std::vector<CalculationMessageRow> CalculationMessageRows() {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    using Status = CalculationStatus;
+    // clang-format off
+    return {
+        {"computed: the fields say it", Status::Computed,        0,           0,           "",                     ""},
+        {"empty input",                 Status::EmptyInput,      0,           0,           "",                     "请输入要计算的数据"},
+        {"input too large",             Status::InputTooLarge,   0,           0,           "",                     "输入的数据太多，无法计算"},
+        {"not enough memory",           Status::NotEnoughMemory, 300 * kMiB,  120 * kMiB,  "",                     "内存不足，无法计算这么多数据（约需 300 MB，可用 120 MB）"},
+        // What is needed is rounded up, what there is rounded down: the figures never make the
+        // calculation look as if it fitted.
+        {"not enough memory, rounded",  Status::NotEnoughMemory, 3 * kMiB + 1, 3 * kMiB - 1, "",                   "内存不足，无法计算这么多数据（约需 4 MB，可用 2 MB）"},
+        {"nothing left",                Status::NotEnoughMemory, kMiB,        0,           "",                     "内存不足，无法计算这么多数据（约需 1 MB，可用 0 MB）"},
+        {"timed out",                   Status::TimedOut,        0,           0,           "已达到计算的时间限制", "计算失败：已达到计算的时间限制"},
+        {"no result",                   Status::NoResult,        0,           0,           "发现异常",             "计算失败：发现异常"},
+    };
+    // clang-format on
+}
+
+class CalculationMessageTest : public ::testing::TestWithParam<CalculationMessageRow> {};
+
+TEST_P(CalculationMessageTest, calculationMessage) {
+    const CalculationMessageRow& row = GetParam();
+    script::Calculation calculation;
+    calculation.status = row.status;
+    calculation.memoryNeeded = row.memoryNeeded;
+    calculation.memoryAvailable = row.memoryAvailable;
+    calculation.engineError = codepage::GbkFromUtf8(row.engineError);
+    ASSERT_EQ(codepage::Utf8FromGbk(script::CalculationMessage(calculation)), row.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestCalculation, CalculationMessageTest,
+                         ::testing::ValuesIn(CalculationMessageRows()),
+                         quorvel::testing::RowName());
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
