@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
+#include <utility>
 
 namespace quorvel::testing {
 
@@ -48,3 +50,10 @@ struct RowName {
 };
 
 }  // namespace quorvel::testing
+
+// A failed row prints as its name, not as the bytes of its struct. (A row struct is declared in
+// the test's own file, at namespace scope, so this is found for it and for nothing else.)
+template <class Row, class = decltype(std::declval<const Row&>().row)>
+std::ostream& operator<<(std::ostream& stream, const Row& row) {
+    return stream << '"' << row.row << '"';
+}
