@@ -12,7 +12,7 @@
 #include "cli/input.h"
 #include "cli/options.h"
 #include "cli/strict.h"
-#include "rows.h"
+#include "tables.h"
 #include "temporary_directory.h"
 
 using namespace std::string_literals;

@@ -18,7 +18,7 @@
 #include "core/script/calculation.h"
 #include "core/script/memory_need.h"
 #include "core/script/script_host.h"
-#include "rows.h"
+#include "tables.h"
 
 using namespace quorvel;
 using script::CalculationStatus;

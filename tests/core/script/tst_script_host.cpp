@@ -11,7 +11,7 @@
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/script_host.h"
 #include "fake_engine.h"
-#include "rows.h"
+#include "tables.h"
 #include "utf.h"
 
 using namespace quorvel;

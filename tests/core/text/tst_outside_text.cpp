@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/text/outside_text.h"
-#include "rows.h"
+#include "tables.h"
 #include "utf.h"
 
 using namespace std::string_literals;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/text/quote.h"
-#include "rows.h"
+#include "tables.h"
 
 using quorvel::text::EscapeControlCharacters;
 using quorvel::text::QuoteLine;

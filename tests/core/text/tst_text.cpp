@@ -18,7 +18,7 @@
 #include "core/text/batch_replace.h"
 #include "core/text/text.h"
 #include "plain_text.h"
-#include "rows.h"
+#include "tables.h"
 
 using quorvel::text::BatchReplace;
 using quorvel::text::CountPieces;

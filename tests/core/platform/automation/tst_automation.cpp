@@ -16,7 +16,7 @@
 #include "core/platform/automation/object.h"
 #include "core/platform/automation/registry.h"
 #include "core/platform/automation/variant.h"
-#include "rows.h"
+#include "tables.h"
 #include "utf.h"
 
 using namespace quorvel::automation;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/platform/codepage/codepage.h"
-#include "rows.h"
+#include "tables.h"
 #include "utf.h"
 
 using namespace quorvel::codepage;

@@ -16,7 +16,7 @@
 #include "core/platform/memory/memory_room.h"
 #include "core/platform/scriptcontrol/engine_start.h"
 #include "core/platform/scriptcontrol/js_engine.h"
-#include "rows.h"
+#include "tables.h"
 
 using namespace quorvel;
 

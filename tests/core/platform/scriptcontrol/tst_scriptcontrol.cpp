@@ -8,7 +8,7 @@
 
 #include "core/platform/automation/apartment.h"
 #include "core/platform/scriptcontrol/script_control.h"
-#include "rows.h"
+#include "tables.h"
 #include "utf.h"
 
 using namespace quorvel;
