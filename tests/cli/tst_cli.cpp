@@ -263,9 +263,9 @@ struct UnderAnAddressSpaceLimitRow {
 };
 
 std::vector<UnderAnAddressSpaceLimitRow> UnderAnAddressSpaceLimitRows() {
-    const std::string cannot = std::string(
+    const std::string cannot =
         "quorvel-cv: 计算引擎无法启动：地址空间不足，地址空间的限制（ulimit -v）至少要 "
-        "[0-9]+ KB\n");
+        "[0-9]+ KB\n";
     const Strings engine{"--engine"};
 
     // clang-format off
