@@ -1,8 +1,14 @@
 # Shared by the scripts: the Debian packages Quorvel needs, installed when missing.
 # Sourced, not run.
 
-QUORVEL_BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins
-                        libjavascriptcoregtk-4.1-dev libqscintilla2-qt6-dev)
+# The core, quorvel-cv and their tests (GoogleTest): all that a build with
+# -DQUORVEL_DESKTOP=OFF needs. No Qt.
+QUORVEL_CORE_BUILD_PACKAGES=(cmake g++ make pkg-config libjavascriptcoregtk-4.1-dev libgtest-dev)
+# The window adds Qt and QScintilla.
+QUORVEL_BUILD_PACKAGES=("${QUORVEL_CORE_BUILD_PACKAGES[@]}" qt6-base-dev qt6-qpa-plugins
+                        libqscintilla2-qt6-dev)
+# The tests of a build without the window render quorvel-cv's manual pages.
+QUORVEL_CORE_TEST_PACKAGES=(man-db)
 # The tests also open the calculator on a virtual X display, measure its Chinese
 # captions, which need a CJK font, read the input box's context menu in Qt's Chinese, and
 # check the desktop entry, the AppStream metainfo and the manual pages with the desktop's

@@ -61,9 +61,7 @@ int PrintFields(const std::array<std::string, 4>& f) {
 // The engine road: `input` holds LF lines after the rule for text from outside.
 int CalculateWithEngine(std::string input, const cli::Options& options) {
     // ASCII is the same in UTF-8 and GBK: the usual input reaches the engine uncopied.
-    text::Text gbk = ascii::AsciiPrefixLength(input.data(), input.size()) == input.size()
-                         ? std::move(input)
-                         : codepage::GbkFromUtf8(input);
+    text::Text gbk = ascii::IsAscii(input) ? std::move(input) : codepage::GbkFromUtf8(input);
 
     if (!scriptcontrol::EngineCanStart()) return Fail(scriptcontrol::EngineCannotStartMessage());
     script::ScriptHost host(scriptcontrol::StandardRegistry());
@@ -73,27 +71,11 @@ int CalculateWithEngine(std::string input, const cli::Options& options) {
     host.Timeout(options.timeoutMs.value_or(-1));
 
     const script::Calculation calculation = script::CalculateLfLines(std::move(gbk), host);
-    switch (calculation.status) {
-        case script::CalculationStatus::EmptyInput: return Fail(messages::kEmptyInput);
-        case script::CalculationStatus::InputTooLarge: return Fail(messages::kInputTooLarge);
-        case script::CalculationStatus::NotEnoughMemory:
-            return Fail(std::string(messages::kNotEnoughMemory) +
-                        std::string(messages::kMemoryNeededPrefix) +
-                        std::to_string((calculation.memoryNeeded + (1 << 20) - 1) >> 20) +
-                        std::string(messages::kMemoryNeededMiddle) +
-                        std::to_string(calculation.memoryAvailable >> 20) +
-                        std::string(messages::kMemoryNeededSuffix));
-        case script::CalculationStatus::TimedOut:
-        case script::CalculationStatus::NoResult:
-            return Fail(std::string(messages::kCalculationFailed) +
-                        codepage::Utf8FromGbk(host.LastError()));
-        case script::CalculationStatus::Computed: {
-            const auto& f = calculation.fields;
-            return PrintFields({codepage::Utf8FromGbk(f[0]), codepage::Utf8FromGbk(f[1]),
-                                codepage::Utf8FromGbk(f[2]), codepage::Utf8FromGbk(f[3])});
-        }
-    }
-    return kFailure;
+    if (calculation.status != script::CalculationStatus::Computed)
+        return Fail(codepage::Utf8FromGbk(script::CalculationMessage(calculation)));
+    const auto& f = calculation.fields;
+    return PrintFields({codepage::Utf8FromGbk(f[0]), codepage::Utf8FromGbk(f[1]),
+                        codepage::Utf8FromGbk(f[2]), codepage::Utf8FromGbk(f[3])});
 }
 
 // Plain numbers are computed natively, everything else by the engine (cli/input.h).

@@ -56,6 +56,11 @@ inline size_t AsciiPrefixLength(const char* p, size_t n) {
     return FindByteOrNonAscii(p, 0, n, /*a=*/0x80, /*b=*/0x80);
 }
 
+// Whether every byte is below 0x80: text that reads the same in GBK and in UTF-8.
+inline bool IsAscii(std::string_view bytes) {
+    return AsciiPrefixLength(bytes.data(), bytes.size()) == bytes.size();
+}
+
 inline size_t AsciiPrefixLength(const char16_t* p, size_t n) {
     size_t i = 0;
     while (i < n && p[i] < 0x80) ++i;

@@ -12,12 +12,13 @@ inline constexpr std::string_view kCountPrefix = "当前待计算数有：";
 inline constexpr std::string_view kCountSuffix = " 个";
 
 // The compute button on an empty input box, and quorvel-cv on empty input.
+// (script::CalculationMessage puts these together for every status of a calculation.)
 inline constexpr std::string_view kEmptyInput = "请输入要计算的数据";
 // The compute button and quorvel-cv on input longer than the engine can hold.
 inline constexpr std::string_view kInputTooLarge = "输入的数据太多，无法计算";
 // The compute button and quorvel-cv when the calculation would need more memory than the
-// process can have; quorvel-cv adds the figures: the prefix, the MB needed, the middle, the
-// MB there are, the suffix.
+// process can have, followed by the figures: the prefix, the MB needed, the middle, the MB
+// there are, the suffix.
 inline constexpr std::string_view kNotEnoughMemory = "内存不足，无法计算这么多数据";
 inline constexpr std::string_view kMemoryNeededPrefix = "（约需 ";
 inline constexpr std::string_view kMemoryNeededMiddle = " MB，可用 ";
@@ -29,7 +30,8 @@ inline constexpr std::string_view kPasteNeedsMoreMemory = "内存不足，无法
 inline constexpr std::string_view kOutOfMemory = "内存不足，无法继续";
 // Start-up when the engine refuses the calculation script.
 inline constexpr std::string_view kScriptLoadFailed = "计算脚本加载失败,请重试！";
-// quorvel-cv when the engine gives no result; the engine's failure text follows.
+// quorvel-cv when the engine gives no result; the engine's failure text follows. (The
+// window shows nothing then, as the specification has it.)
 inline constexpr std::string_view kCalculationFailed = "计算失败：";
 
 // Both programs, refusing to start without glibc's converter for the code page (CP936).

@@ -1,546 +1,555 @@
 // quorvel-cv as a user runs it: numbers from files or standard input, one line of fields on
 // output, a message on standard error and an exit code for everything that goes wrong.
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QtTest>
+#include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
 #include "cli/input.h"
 #include "cli/options.h"
 #include "cli/strict.h"
+#include "tables.h"
+#include "temporary_directory.h"
 
-class TestCli : public QObject {
-    Q_OBJECT
-
-private Q_SLOTS:
-    void calculates_data();
-    void calculates();
-    void refusesWhatItCannotDo_data();
-    void refusesWhatItCannotDo();
-    void helpSaysWhatItDoes();
-    void readsFilesInOrderAsOneInput();
-    void readAndWriteErrorsFail_data();
-    void readAndWriteErrorsFail();
-    void timeLimitIsNamed();
-    void underAnAddressSpaceLimit_data();
-    void underAnAddressSpaceLimit();
-    void whatCannotFitInMemoryIsRefused();
-    void runningOutOfMemoryIsAMessage();
-    void strictNamesTheFirstLineThatIsNotANumber_data();
-    void strictNamesTheFirstLineThatIsNotANumber();
-    void parsesOptions_data();
-    void parsesOptions();
-    void bothRoadsGiveTheSameFields_data();
-    void bothRoadsGiveTheSameFields();
-    void engineRoadStopsReadingPastItsLimit_data();
-    void engineRoadStopsReadingPastItsLimit();
-};
+using namespace std::string_literals;
+using quorvel::testing::ChildOptions;
+using quorvel::testing::ChildRun;
+using quorvel::testing::RunChild;
+using Strings = std::vector<std::string>;
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Run Finish(QProcess& process) {
-    if (!process.waitForFinished(60000)) return {-1, {}, "did not finish"};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+// quorvel-cv with these arguments, `input` on its standard input.
+ChildRun RunCv(const std::string& input, const Strings& arguments = {}) {
+    Strings command{QUORVEL_CV_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildOptions options;
+    options.input = input;
+    return RunChild(command, options);
 }
 
-Run RunCv(const QByteArray& input, const QStringList& arguments = {}) {
-    QProcess process;
-    process.start(QUORVEL_CV_PATH, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    return Finish(process);
+// quorvel-cv through sh, which sets an address-space limit first: `script` runs with the
+// program as $0 and the arguments after it.
+ChildRun RunCvInShell(const std::string& script, const Strings& arguments,
+                      const std::string& input) {
+    Strings command{"sh", "-c", script, QUORVEL_CV_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildOptions options;
+    options.input = input;
+    return RunChild(command, options);
 }
 
-QByteArray Lines(int count) {
-    QByteArray lines;
-    for (int i = 0; i < count; ++i) lines += QByteArray::number(1000 + i % 9000) + ".5\n";
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Line `n` (from 0) of `text`, or nothing.
+std::string LineOf(const std::string& text, std::size_t n) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        start = text.find('\n', start);
+        if (start == std::string::npos) return {};
+        ++start;
+    }
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes, int times = 1) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool written = true;
+    for (int i = 0; i < times; ++i)
+        written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+std::string Lines(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += std::to_string(1000 + i % 9000) + ".5\n";
     return lines;
 }
 
 }  // namespace
 
-void TestCli::calculates_data() {
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QString>("output");
+struct CalculatesRow {
+    std::string row;
+    std::string input;
+    std::string output;
+};
 
-    QTest::newRow("LF lines with final LF") << QByteArray("3\n4\n5\n") << "3\t4\t1\t0.25\n";
-    QTest::newRow("no final line break")
-        << QByteArray("1\n2\n3\n4") << "4\t2.5\t1.291\t0.5163977794943222\n";
-    QTest::newRow("CR LF lines") << QByteArray("3\r\n4\r\n5\r\n") << "3\t4\t1\t0.25\n";
-    QTest::newRow("empty last line counts") << QByteArray("3\n4\n5\n\n") << "4\tNaN\tNaN\tNaN\n";
-    QTest::newRow("one value") << QByteArray("5\n") << "1\t5\tNaN\tNaN\n";
-    QTest::newRow("Chinese text is no number") << QByteArray("3\n四\n5\n") << "3\tNaN\tNaN\tNaN\n";
-    QTest::newRow("a line break only") << QByteArray("\n") << "1\tNaN\tNaN\tNaN\n";
-    // Text from outside follows the same rule as a paste into the window.
-    QTest::newRow("euro sign is one character") << QByteArray("5€\n3\n7\n") << "3\t5\t2\t0.4\n";
-    QTest::newRow("lone CR lines") << QByteArray("1\r2\r3\r") << "3\t2\t1\t0.5\n";
-    QTest::newRow("byte-order mark dropped") << QByteArray(
-                                                    "\xEF\xBB\xBF"
-                                                    "1\n2\n3\n")
-                                             << "3\t2\t1\t0.5\n";
-    QTest::newRow("no-break space before a number") << QByteArray(
-                                                           "1\n\xC2\xA0"
-                                                           "2\n3\n")
-                                                    << "3\t2\t1\t0.5\n";
-    QTest::newRow("line separator") << QByteArray(
-                                           "1\xE2\x80\xA8"
-                                           "2\n3")
-                                    << "3\t2\t1\t0.5\n";
-    QTest::newRow("read as far as a number")
-        << QByteArray("4abc\n6\n") << "2\t5\t1.4142\t0.282842712474619\n";
-}
-
-void TestCli::calculates() {
-    QFETCH(QByteArray, input);
-    QFETCH(QString, output);
-    const Run run = RunCv(input);
-    QCOMPARE(run.err, QString());
-    QCOMPARE(run.out, output);
-    QCOMPARE(run.exitCode, 0);
-}
-
-void TestCli::refusesWhatItCannotDo_data() {
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("error");
-
-    QTest::newRow("empty input") << QByteArray() << QStringList{} << 1
-                                 << QStringLiteral("quorvel-cv: 请输入要计算的数据\n");
-    QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << QStringList{} << 1
-                                            << QStringLiteral("quorvel-cv: 请输入要计算的数据\n");
-    // glibc's getopt_long says what was wrong with the command line, in its own words.
-    QTest::newRow("unknown option") << QByteArray("1\n") << QStringList{"--fast"} << 2
-                                    << QStringLiteral(
-                                           "quorvel-cv: unrecognized option '--fast'\n"
-                                           "Try 'quorvel-cv --help' for more information.\n");
-    QTest::newRow("time limit without a number")
-        << QByteArray("1\n") << QStringList{"--timeout"} << 2
-        << QStringLiteral("quorvel-cv: option '--timeout' requires an argument\n");
-    QTest::newRow("argument to an option without one")
-        << QByteArray("1\n") << QStringList{"--strict=yes"} << 2
-        << QStringLiteral("quorvel-cv: option '--strict' doesn't allow an argument\n");
-    QTest::newRow("time limit not a whole number")
-        << QByteArray("1\n") << QStringList{"--timeout", "1.5"} << 2
-        << QStringLiteral("quorvel-cv: invalid time limit '1.5'");
-    QTest::newRow("missing file")
-        << QByteArray("1\n") << QStringList{"/nonexistent/numbers.txt"} << 1
-        << QStringLiteral("quorvel-cv: /nonexistent/numbers.txt: No such file or directory\n");
-    QTest::newRow("a directory as a file")
-        << QByteArray("1\n") << QStringList{"/"} << 1
-        << QStringLiteral("quorvel-cv: read error on /: Is a directory\n");
-    QTest::newRow("strict refuses a line")
-        << QByteArray("3\n4abc\n5\n") << QStringList{"--strict"} << 1
-        << QStringLiteral("quorvel-cv: line 2 is not a number: '4abc'\n");
-    QTest::newRow("empty file name named visibly")
-        << QByteArray("1\n") << QStringList{""} << 1
-        << QStringLiteral("quorvel-cv: '': No such file or directory\n");
-    QTest::newRow("file name with a space")
-        << QByteArray("1\n") << QStringList{"/nonexistent/my numbers"} << 1
-        << QStringLiteral("quorvel-cv: '/nonexistent/my numbers': No such file or directory\n");
-    QTest::newRow("file name with a colour sequence")
-        << QByteArray("1\n") << QStringList{"\x1b[31mx"} << 1
-        << QStringLiteral("quorvel-cv: ''$'\\033''[31mx': No such file or directory\n");
-    QTest::newRow("strict line with title and colour sequences")
-        << QByteArray("\x1b]0;PWNED\a\x1b[31mred\n") << QStringList{"--strict"} << 1
-        << QStringLiteral(
-               "quorvel-cv: line 1 is not a number: "
-               "''$'\\033'']0;PWNED'$'\\a\\033''[31mred'\n");
-    // A NUL reads as '?', as in a paste into the window.
-    QTest::newRow("strict line with a NUL, quoted to its end")
-        << QByteArray("4\n3\0\n5", 6) << QStringList{"--strict"} << 1
-        << QStringLiteral("quorvel-cv: line 2 is not a number: '3?'\n");
-    QTest::newRow("strict shows a prefix of a long line")
-        << QByteArray(200000, '7') + "x\n"
-        << QStringList{"--strict"} << 1
-        << "quorvel-cv: line 1 is not a number: '" + QString(60, '7') + "'…\n";
-    QTest::newRow("unknown option with a control sequence")
-        << QByteArray("1\n") << QStringList{"--\x1b[2J"} << 2
-        << QStringLiteral(
-               "quorvel-cv: unrecognized option '--\\033[2J'\n"
-               "Try 'quorvel-cv --help' for more information.\n");
-}
-
-void TestCli::refusesWhatItCannotDo() {
-    QFETCH(QByteArray, input);
-    QFETCH(QStringList, arguments);
-    QFETCH(int, exitCode);
-    QFETCH(QString, error);
-    const Run run = RunCv(input, arguments);
-    QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(run.out, QString());
-    QVERIFY2(run.err.startsWith(error), qPrintable(run.err));
-}
-
-void TestCli::helpSaysWhatItDoes() {
-    for (const char* option : {"--help", "-h"}) {
-        const Run run = RunCv({}, {option});
-        QCOMPARE(run.exitCode, 0);
-        QVERIFY(run.out.contains("coefficient of variation"));
-        QVERIFY(run.out.contains("standard input"));
-        QVERIFY(run.out.contains("Exit status"));
-    }
-    QVERIFY(RunCv({}, {"--help"}).out.contains("--engine"));
-    // The GNU form: program (package) version, then copyright and licence.
-    const Run version = RunCv({}, {"--version"});
-    QCOMPARE(version.exitCode, 0);
-    const QStringList lines = version.out.split('\n');
-    QCOMPARE(lines.value(0), QStringLiteral("quorvel-cv (Quorvel) " QUORVEL_VERSION));
-    QVERIFY2(lines.value(1).startsWith("Copyright (C) "), qPrintable(version.out));
-    QVERIFY2(version.out.contains("License MIT"), qPrintable(version.out));
-    QVERIFY2(version.out.contains("NO WARRANTY"), qPrintable(version.out));
-}
-
-void TestCli::readsFilesInOrderAsOneInput() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(dir.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+std::vector<CalculatesRow> CalculatesRows() {
+    // clang-format off
+    return {
+        {"LF lines with final LF", "3\n4\n5\n", "3\t4\t1\t0.25\n"},
+        {"no final line break", "1\n2\n3\n4", "4\t2.5\t1.291\t0.5163977794943222\n"},
+        {"CR LF lines", "3\r\n4\r\n5\r\n", "3\t4\t1\t0.25\n"},
+        {"empty last line counts", "3\n4\n5\n\n", "4\tNaN\tNaN\tNaN\n"},
+        {"one value", "5\n", "1\t5\tNaN\tNaN\n"},
+        {"Chinese text is no number", "3\n四\n5\n", "3\tNaN\tNaN\tNaN\n"},
+        {"a line break only", "\n", "1\tNaN\tNaN\tNaN\n"},
+        // Text from outside follows the same rule as a paste into the window.
+        {"euro sign is one character", "5€\n3\n7\n", "3\t5\t2\t0.4\n"},
+        {"lone CR lines", "1\r2\r3\r", "3\t2\t1\t0.5\n"},
+        {"byte-order mark dropped", "\xEF\xBB\xBF" "1\n2\n3\n", "3\t2\t1\t0.5\n"},
+        {"no-break space before a number", "1\n\xC2\xA0" "2\n3\n", "3\t2\t1\t0.5\n"},
+        {"line separator", "1\xE2\x80\xA8" "2\n3", "3\t2\t1\t0.5\n"},
+        {"read as far as a number", "4abc\n6\n", "2\t5\t1.4142\t0.282842712474619\n"},
     };
-    write("a", "1\n2\n");
-    write("b", "3\n");
-    write("no-final-break", "1\n2");
-    QCOMPARE(RunCv({}, {dir.filePath("a"), dir.filePath("b")}).out, "3\t2\t1\t0.5\n");
-    // "-" is standard input, read where it stands among the files.
-    QCOMPARE(RunCv("9\n", {dir.filePath("a"), "-", dir.filePath("b")}).out,
-             "4\t3.75\t3.594\t0.9583937179043478\n");
-    // As cat joins them: a file without a final line break runs into the next one.
-    QCOMPARE(RunCv({}, {dir.filePath("no-final-break"), dir.filePath("b")}).out,
-             "2\t12\t15.5563\t1.296362432175337\n");
+    // clang-format on
 }
 
-void TestCli::readAndWriteErrorsFail_data() {
-    QTest::addColumn<QString>("inputFile");
-    QTest::addColumn<QString>("outputFile");
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("error");
+class CalculatesTest : public ::testing::TestWithParam<CalculatesRow> {};
 
-    QTest::newRow("standard input is a directory")
-        << "/" << QString() << QStringList{}
-        << "quorvel-cv: read error on standard input: Is a directory\n";
-    QTest::newRow("result into a full disk")
-        << QString() << "/dev/full" << QStringList{}
-        << "quorvel-cv: write error: No space left on device\n";
-    QTest::newRow("help into a full disk") << QString() << "/dev/full" << QStringList{"--help"}
-                                           << "quorvel-cv: write error: No space left on device\n";
+TEST_P(CalculatesTest, calculates) {
+    const std::string& input = GetParam().input;
+    const std::string& output = GetParam().output;
+    const ChildRun run = RunCv(input);
+    ASSERT_EQ(run.err, "");
+    ASSERT_EQ(run.out, output);
+    ASSERT_EQ(run.exitCode, 0);
 }
 
-void TestCli::readAndWriteErrorsFail() {
-    QFETCH(QString, inputFile);
-    QFETCH(QString, outputFile);
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, error);
-    QProcess process;
-    if (!inputFile.isEmpty()) process.setStandardInputFile(inputFile);
-    if (!outputFile.isEmpty()) process.setStandardOutputFile(outputFile);
-    process.start(QUORVEL_CV_PATH, arguments);
-    if (inputFile.isEmpty()) {
-        process.write("3\n4\n");
-        process.closeWriteChannel();
+INSTANTIATE_TEST_SUITE_P(TestCli, CalculatesTest, ::testing::ValuesIn(CalculatesRows()),
+                         quorvel::testing::RowName());
+
+struct RefusesWhatItCannotDoRow {
+    std::string row;
+    std::string input;
+    Strings arguments;
+    int exitCode;
+    std::string error;
+};
+
+std::vector<RefusesWhatItCannotDoRow> RefusesWhatItCannotDoRows() {
+    // clang-format off
+    return {
+        {"empty input", "", Strings{}, 1, "quorvel-cv: 请输入要计算的数据\n"},
+        {"only a byte-order mark", "\xEF\xBB\xBF", Strings{}, 1, "quorvel-cv: 请输入要计算的数据\n"},
+        // glibc's getopt_long says what was wrong with the command line, in its own words.
+        {"unknown option", "1\n", Strings{"--fast"}, 2, "quorvel-cv: unrecognized option '--fast'\n" "Try 'quorvel-cv --help' for more information.\n"},
+        {"time limit without a number", "1\n", Strings{"--timeout"}, 2, "quorvel-cv: option '--timeout' requires an argument\n"},
+        {"argument to an option without one", "1\n", Strings{"--strict=yes"}, 2, "quorvel-cv: option '--strict' doesn't allow an argument\n"},
+        {"time limit not a whole number", "1\n", Strings{"--timeout", "1.5"}, 2, "quorvel-cv: invalid time limit '1.5'"},
+        {"missing file", "1\n", Strings{"/nonexistent/numbers.txt"}, 1, "quorvel-cv: /nonexistent/numbers.txt: No such file or directory\n"},
+        {"a directory as a file", "1\n", Strings{"/"}, 1, "quorvel-cv: read error on /: Is a directory\n"},
+        {"strict refuses a line", "3\n4abc\n5\n", Strings{"--strict"}, 1, "quorvel-cv: line 2 is not a number: '4abc'\n"},
+        {"empty file name named visibly", "1\n", Strings{""}, 1, "quorvel-cv: '': No such file or directory\n"},
+        {"file name with a space", "1\n", Strings{"/nonexistent/my numbers"}, 1, "quorvel-cv: '/nonexistent/my numbers': No such file or directory\n"},
+        {"file name with a colour sequence", "1\n", Strings{"\x1b[31mx"}, 1, "quorvel-cv: ''$'\\033''[31mx': No such file or directory\n"},
+        {"strict line with title and colour sequences", "\x1b]0;PWNED\a\x1b[31mred\n", Strings{"--strict"}, 1, "quorvel-cv: line 1 is not a number: " "''$'\\033'']0;PWNED'$'\\a\\033''[31mred'\n"},
+        // A NUL reads as '?', as in a paste into the window.
+        {"strict line with a NUL, quoted to its end", std::string("4\n3\0\n5", 6), Strings{"--strict"}, 1, "quorvel-cv: line 2 is not a number: '3?'\n"},
+        {"strict shows a prefix of a long line", std::string(200000, '7') + "x\n", Strings{"--strict"}, 1, "quorvel-cv: line 1 is not a number: '" + std::string(60, '7') + "'…\n"},
+        {"unknown option with a control sequence", "1\n", Strings{"--\x1b[2J"}, 2, "quorvel-cv: unrecognized option '--\\033[2J'\n" "Try 'quorvel-cv --help' for more information.\n"},
+    };
+    // clang-format on
+}
+
+class RefusesWhatItCannotDoTest : public ::testing::TestWithParam<RefusesWhatItCannotDoRow> {};
+
+TEST_P(RefusesWhatItCannotDoTest, refusesWhatItCannotDo) {
+    const std::string& input = GetParam().input;
+    const Strings& arguments = GetParam().arguments;
+    const int& exitCode = GetParam().exitCode;
+    const std::string& error = GetParam().error;
+    const ChildRun run = RunCv(input, arguments);
+    ASSERT_EQ(run.exitCode, exitCode);
+    ASSERT_EQ(run.out, "");
+    ASSERT_TRUE(StartsWith(run.err, error)) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(TestCli, RefusesWhatItCannotDoTest,
+                         ::testing::ValuesIn(RefusesWhatItCannotDoRows()),
+                         quorvel::testing::RowName());
+
+TEST(TestCli, helpSaysWhatItDoes) {
+    for (const char* option : {"--help", "-h"}) {
+        const ChildRun run = RunCv({}, {option});
+        ASSERT_EQ(run.exitCode, 0);
+        ASSERT_TRUE(Contains(run.out, "coefficient of variation"));
+        ASSERT_TRUE(Contains(run.out, "standard input"));
+        ASSERT_TRUE(Contains(run.out, "Exit status"));
     }
-    const Run run = Finish(process);
-    QCOMPARE(run.err, error);
-    QCOMPARE(run.exitCode, 1);
+    ASSERT_TRUE(Contains(RunCv({}, {"--help"}).out, "--engine"));
+    // The GNU form: program (package) version, then copyright and licence.
+    const ChildRun version = RunCv({}, {"--version"});
+    ASSERT_EQ(version.exitCode, 0);
+    ASSERT_EQ(LineOf(version.out, 0), "quorvel-cv (Quorvel) " QUORVEL_VERSION);
+    ASSERT_TRUE(StartsWith(LineOf(version.out, 1), "Copyright (C) ")) << version.out;
+    ASSERT_TRUE(Contains(version.out, "License MIT")) << version.out;
+    ASSERT_TRUE(Contains(version.out, "NO WARRANTY")) << version.out;
 }
 
-void TestCli::timeLimitIsNamed() {
+TEST(TestCli, readsFilesInOrderAsOneInput) {
+    const quorvel::testing::TemporaryDirectory dir;
+    ASSERT_TRUE(dir.IsValid());
+    ASSERT_TRUE(WriteFile(dir.FilePath("a"), "1\n2\n"));
+    ASSERT_TRUE(WriteFile(dir.FilePath("b"), "3\n"));
+    ASSERT_TRUE(WriteFile(dir.FilePath("no-final-break"), "1\n2"));
+    ASSERT_EQ(RunCv({}, {dir.FilePath("a"), dir.FilePath("b")}).out, "3\t2\t1\t0.5\n");
+    // "-" is standard input, read where it stands among the files.
+    ASSERT_EQ(RunCv("9\n", {dir.FilePath("a"), "-", dir.FilePath("b")}).out,
+              "4\t3.75\t3.594\t0.9583937179043478\n");
+    // As cat joins them: a file without a final line break runs into the next one.
+    ASSERT_EQ(RunCv({}, {dir.FilePath("no-final-break"), dir.FilePath("b")}).out,
+              "2\t12\t15.5563\t1.296362432175337\n");
+}
+
+struct ReadAndWriteErrorsFailRow {
+    std::string row;
+    std::string inputFile;
+    std::string outputFile;
+    Strings arguments;
+    std::string error;
+};
+
+std::vector<ReadAndWriteErrorsFailRow> ReadAndWriteErrorsFailRows() {
+    // clang-format off
+    return {
+        {"standard input is a directory", "/", "", Strings{}, "quorvel-cv: read error on standard input: Is a directory\n"},
+        {"result into a full disk", "", "/dev/full", Strings{}, "quorvel-cv: write error: No space left on device\n"},
+        {"help into a full disk", "", "/dev/full", Strings{"--help"}, "quorvel-cv: write error: No space left on device\n"},
+    };
+    // clang-format on
+}
+
+class ReadAndWriteErrorsFailTest : public ::testing::TestWithParam<ReadAndWriteErrorsFailRow> {};
+
+TEST_P(ReadAndWriteErrorsFailTest, readAndWriteErrorsFail) {
+    const std::string& inputFile = GetParam().inputFile;
+    const std::string& outputFile = GetParam().outputFile;
+    const Strings& arguments = GetParam().arguments;
+    const std::string& error = GetParam().error;
+    Strings command{QUORVEL_CV_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildOptions options;
+    options.inputFile = inputFile;
+    options.outputFile = outputFile;
+    if (inputFile.empty()) options.input = "3\n4\n";
+    const ChildRun run = RunChild(command, options);
+    ASSERT_EQ(run.err, error);
+    ASSERT_EQ(run.exitCode, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestCli, ReadAndWriteErrorsFailTest,
+                         ::testing::ValuesIn(ReadAndWriteErrorsFailRows()),
+                         quorvel::testing::RowName());
+
+TEST(TestCli, timeLimitIsNamed) {
     // Without a limit a large input is calculated; with one the engine stops and says why.
-    const QByteArray lines = Lines(1000000);
-    QCOMPARE(RunCv(lines, {"--engine"}).exitCode, 0);
-    const Run limited = RunCv(lines, {"--engine", "--timeout", "1"});
-    QCOMPARE(limited.out, QString());
-    QCOMPARE(limited.err, QStringLiteral("quorvel-cv: 计算失败：已达到计算的时间限制\n"));
-    QCOMPARE(limited.exitCode, 1);
+    const std::string lines = Lines(1000000);
+    ASSERT_EQ(RunCv(lines, {"--engine"}).exitCode, 0);
+    const ChildRun limited = RunCv(lines, {"--engine", "--timeout", "1"});
+    ASSERT_EQ(limited.out, "");
+    ASSERT_EQ(limited.err, std::string("quorvel-cv: 计算失败：已达到计算的时间限制\n"));
+    ASSERT_EQ(limited.exitCode, 1);
 }
 
-void TestCli::underAnAddressSpaceLimit_data() {
-    QTest::addColumn<int>("limitKib");  // ulimit -v
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("output");
-    QTest::addColumn<QString>("error");  // a pattern for the whole of standard error
+struct UnderAnAddressSpaceLimitRow {
+    std::string row;
+    int limitKib;  // ulimit -v
+    Strings arguments;
+    int exitCode;
+    std::string output;
+    std::string error;  // a pattern for the whole of standard error
+};
 
-    const QString cannot = QStringLiteral(
+std::vector<UnderAnAddressSpaceLimitRow> UnderAnAddressSpaceLimitRows() {
+    const std::string cannot =
         "quorvel-cv: 计算引擎无法启动：地址空间不足，地址空间的限制（ulimit -v）至少要 "
-        "[0-9]+ KB\n");
-    const QStringList engine{"--engine"};
-    QTest::newRow("4.8 GB is enough") << 4800000 << engine << 0 << "3\t4\t1\t0.25\n" << QString();
-    QTest::newRow("2 GB is too little") << 2000000 << engine << 1 << QString() << cannot;
-    QTest::newRow("300 MB is too little") << 300000 << engine << 1 << QString() << cannot;
-    // Plain numbers take the native road, which needs no engine.
-    QTest::newRow("plain numbers in 300 MB") << 300000 << QStringList() << 0 << "3\t4\t1\t0.25\n"
-                                             << QString();
+        "[0-9]+ KB\n";
+    const Strings engine{"--engine"};
+
+    // clang-format off
+    return {
+        {"4.8 GB is enough", 4800000, engine, 0, "3\t4\t1\t0.25\n", ""},
+        {"2 GB is too little", 2000000, engine, 1, "", cannot},
+        {"300 MB is too little", 300000, engine, 1, "", cannot},
+        // Plain numbers take the native road, which needs no engine.
+        {"plain numbers in 300 MB", 300000, Strings{}, 0, "3\t4\t1\t0.25\n", ""},
+    };
+    // clang-format on
 }
 
-void TestCli::underAnAddressSpaceLimit() {
+class UnderAnAddressSpaceLimitTest : public ::testing::TestWithParam<UnderAnAddressSpaceLimitRow> {
+};
+
+TEST_P(UnderAnAddressSpaceLimitTest, underAnAddressSpaceLimit) {
 #if defined(__SANITIZE_ADDRESS__)
-    QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under an address-space limit";
 #endif
-    QFETCH(int, limitKib);
-    QFETCH(QStringList, arguments);
-    QFETCH(int, exitCode);
-    QFETCH(QString, output);
-    QFETCH(QString, error);
-    QProcess process;
-    process.start("sh", QStringList{"-c", "ulimit -v \"$1\" && shift && exec \"$0\" \"$@\"",
-                                    QUORVEL_CV_PATH, QString::number(limitKib)} +
-                            arguments);
-    process.write("3\n4\n5\n");
-    process.closeWriteChannel();
-    const Run run = Finish(process);
-    QVERIFY2(
-        QRegularExpression(QRegularExpression::anchoredPattern(error)).match(run.err).hasMatch(),
-        qPrintable(run.err));
-    QCOMPARE(run.out, output);
-    QCOMPARE(run.exitCode, exitCode);
+    const int& limitKib = GetParam().limitKib;
+    const Strings& arguments = GetParam().arguments;
+    const int& exitCode = GetParam().exitCode;
+    const std::string& output = GetParam().output;
+    const std::string& error = GetParam().error;
+    Strings shellArguments{std::to_string(limitKib)};
+    shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
+    const ChildRun run = RunCvInShell("ulimit -v \"$1\" && shift && exec \"$0\" \"$@\"",
+                                      shellArguments, "3\n4\n5\n");
+    ASSERT_TRUE(std::regex_match(run.err, std::regex(error))) << run.err;
+    ASSERT_EQ(run.out, output);
+    ASSERT_EQ(run.exitCode, exitCode);
 }
 
-void TestCli::whatCannotFitInMemoryIsRefused() {
+INSTANTIATE_TEST_SUITE_P(TestCli, UnderAnAddressSpaceLimitTest,
+                         ::testing::ValuesIn(UnderAnAddressSpaceLimitRows()),
+                         quorvel::testing::RowName());
+
+TEST(TestCli, whatCannotFitInMemoryIsRefused) {
 #if defined(__SANITIZE_ADDRESS__)
-    QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under an address-space limit";
 #endif
     // Once the engine has started, a process under ulimit -v 5000000 has about 4 GB left:
     // 90 million lines are reckoned to need more, and are refused before the engine sees them.
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    const QString path = directory.filePath("ones.txt");
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray million = QByteArray("1\n").repeated(1000000);
-        for (int i = 0; i < 90; ++i) QVERIFY(file.write(million) == million.size());
-    }
-    QProcess process;
-    process.start(
-        "sh", {"-c", "ulimit -v 5000000 && exec \"$0\" --engine \"$1\"", QUORVEL_CV_PATH, path});
-    process.closeWriteChannel();
-    const Run run = Finish(process);
-    const QRegularExpression refused(QRegularExpression::anchoredPattern(QStringLiteral(
-        "quorvel-cv: 内存不足，无法计算这么多数据（约需 [0-9]+ MB，可用 [0-9]+ MB）\n")));
-    QVERIFY2(refused.match(run.err).hasMatch(), qPrintable(run.err));
-    QCOMPARE(run.out, QString());
-    QCOMPARE(run.exitCode, 1);
+    const quorvel::testing::TemporaryDirectory directory;
+    ASSERT_TRUE(directory.IsValid());
+    const std::string path = directory.FilePath("ones.txt");
+    std::string million;
+    for (int i = 0; i < 1000000; ++i) million += "1\n";
+    ASSERT_TRUE(WriteFile(path, million, 90));
+    const ChildRun run =
+        RunCvInShell("ulimit -v 5000000 && exec \"$0\" --engine \"$1\"", {path}, std::string());
+    const std::regex refused(
+        "quorvel-cv: 内存不足，无法计算这么多数据（约需 [0-9]+ MB，可用 [0-9]+ MB）\n");
+    ASSERT_TRUE(std::regex_match(run.err, refused)) << run.err;
+    ASSERT_EQ(run.out, "");
+    ASSERT_EQ(run.exitCode, 1);
 }
 
-void TestCli::runningOutOfMemoryIsAMessage() {
+TEST(TestCli, runningOutOfMemoryIsAMessage) {
 #if defined(__SANITIZE_ADDRESS__)
-    QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under an address-space limit";
 #endif
     // Reading an endless input under ulimit -v runs out of memory before any limit of the
     // program's own is reached.
-    QProcess process;
-    process.start("sh", {"-c", "ulimit -v 300000 && exec \"$0\" /dev/zero", QUORVEL_CV_PATH});
-    process.closeWriteChannel();
-    const Run run = Finish(process);
-    QCOMPARE(run.err, QStringLiteral("quorvel-cv: 内存不足，无法继续\n"));
-    QCOMPARE(run.out, QString());
-    QCOMPARE(run.exitCode, 1);
+    const ChildRun run =
+        RunCvInShell("ulimit -v 300000 && exec \"$0\" /dev/zero", {}, std::string());
+    ASSERT_EQ(run.err, std::string("quorvel-cv: 内存不足，无法继续\n"));
+    ASSERT_EQ(run.out, "");
+    ASSERT_EQ(run.exitCode, 1);
 }
 
-void TestCli::strictNamesTheFirstLineThatIsNotANumber_data() {
-    QTest::addColumn<QByteArray>("lines");
-    QTest::addColumn<int>("badLine");  // 0: every line is a number
-    QTest::addColumn<QByteArray>("badText");
+struct StrictNamesTheFirstLineThatIsNotANumberRow {
+    std::string row;
+    std::string lines;
+    int badLine;  // 0: every line is a number
+    std::string badText;
+};
 
-    QTest::newRow("numbers") << QByteArray("3\n-4.5\n+.5\n1e3\n2.E-2\n") << 0 << QByteArray();
-    QTest::newRow("blanks around a number") << QByteArray(" \t7 \n") << 0 << QByteArray();
-    QTest::newRow("no final line break") << QByteArray("3\n4") << 0 << QByteArray();
-    QTest::newRow("letters after a number") << QByteArray("3\n4abc\n") << 2 << QByteArray("4abc");
-    QTest::newRow("decimal comma") << QByteArray("1,5\n") << 1 << QByteArray("1,5");
-    QTest::newRow("hexadecimal") << QByteArray("1\n0x10\n") << 2 << QByteArray("0x10");
-    QTest::newRow("empty line") << QByteArray("1\n\n2\n") << 2 << QByteArray();
-    QTest::newRow("empty last line") << QByteArray("1\n\n") << 2 << QByteArray();
-    QTest::newRow("sign alone") << QByteArray("-\n") << 1 << QByteArray("-");
-    QTest::newRow("point alone") << QByteArray(".\n") << 1 << QByteArray(".");
-    QTest::newRow("exponent without digits") << QByteArray("1e\n") << 1 << QByteArray("1e");
-    QTest::newRow("Infinity is no decimal number")
-        << QByteArray("Infinity\n") << 1 << QByteArray("Infinity");
-    QTest::newRow("two numbers on a line") << QByteArray("1 2\n") << 1 << QByteArray("1 2");
+std::vector<StrictNamesTheFirstLineThatIsNotANumberRow>
+StrictNamesTheFirstLineThatIsNotANumberRows() {
+    // clang-format off
+    return {
+        {"numbers", "3\n-4.5\n+.5\n1e3\n2.E-2\n", 0, ""},
+        {"blanks around a number", " \t7 \n", 0, ""},
+        {"no final line break", "3\n4", 0, ""},
+        {"letters after a number", "3\n4abc\n", 2, "4abc"},
+        {"decimal comma", "1,5\n", 1, "1,5"},
+        {"hexadecimal", "1\n0x10\n", 2, "0x10"},
+        {"empty line", "1\n\n2\n", 2, ""},
+        {"empty last line", "1\n\n", 2, ""},
+        {"sign alone", "-\n", 1, "-"},
+        {"point alone", ".\n", 1, "."},
+        {"exponent without digits", "1e\n", 1, "1e"},
+        {"Infinity is no decimal number", "Infinity\n", 1, "Infinity"},
+        {"two numbers on a line", "1 2\n", 1, "1 2"},
+    };
+    // clang-format on
 }
 
-void TestCli::strictNamesTheFirstLineThatIsNotANumber() {
-    QFETCH(QByteArray, lines);
-    QFETCH(int, badLine);
-    QFETCH(QByteArray, badText);
-    const auto bad = quorvel::cli::FirstLineNotANumber(lines.toStdString());
-    QCOMPARE(bad.has_value(), badLine != 0);
+class StrictNamesTheFirstLineThatIsNotANumberTest
+    : public ::testing::TestWithParam<StrictNamesTheFirstLineThatIsNotANumberRow> {};
+
+TEST_P(StrictNamesTheFirstLineThatIsNotANumberTest, strictNamesTheFirstLineThatIsNotANumber) {
+    const std::string& lines = GetParam().lines;
+    const int& badLine = GetParam().badLine;
+    const std::string& badText = GetParam().badText;
+    const auto bad = quorvel::cli::FirstLineNotANumber(lines);
+    ASSERT_EQ(bad.has_value(), badLine != 0);
     if (bad) {
-        QCOMPARE(bad->number, std::size_t(badLine));
-        QCOMPARE(QByteArray::fromStdString(bad->text), badText);
+        ASSERT_EQ(bad->number, std::size_t(badLine));
+        ASSERT_EQ(bad->text, badText);
     }
 }
 
-void TestCli::parsesOptions_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QStringList>("files");
-    QTest::addColumn<bool>("strict");
-    QTest::addColumn<int>("timeoutMs");  // 0: none
-    QTest::addColumn<bool>("engine");
+INSTANTIATE_TEST_SUITE_P(TestCli, StrictNamesTheFirstLineThatIsNotANumberTest,
+                         ::testing::ValuesIn(StrictNamesTheFirstLineThatIsNotANumberRows()),
+                         quorvel::testing::RowName());
 
-    QTest::newRow("nothing") << QStringList{} << QStringList{} << false << 0 << false;
-    QTest::newRow("files and -") << QStringList{"a", "-", "b"} << QStringList{"a", "-", "b"}
-                                 << false << 0 << false;
-    QTest::newRow("options among files") << QStringList{"a", "--strict", "--timeout", "500", "b"}
-                                         << QStringList{"a", "b"} << true << 500 << false;
-    QTest::newRow("time limit with =")
-        << QStringList{"--timeout=20"} << QStringList{} << false << 20 << false;
-    QTest::newRow("-- ends the options") << QStringList{"--", "--strict", "-h"}
-                                         << QStringList{"--strict", "-h"} << false << 0 << false;
-    QTest::newRow("the engine road")
-        << QStringList{"--engine", "a"} << QStringList{"a"} << false << 0 << true;
-    QTest::newRow("abbreviations")
-        << QStringList{"--str", "--eng", "--time=7"} << QStringList{} << true << 7 << true;
+struct ParsesOptionsRow {
+    std::string row;
+    Strings arguments;
+    Strings files;
+    bool strict;
+    int timeoutMs;  // 0: none
+    bool engine;
+};
+
+std::vector<ParsesOptionsRow> ParsesOptionsRows() {
+    // clang-format off
+    return {
+        {"nothing", Strings{}, Strings{}, false, 0, false},
+        {"files and -", Strings{"a", "-", "b"}, Strings{"a", "-", "b"}, false, 0, false},
+        {"options among files", Strings{"a", "--strict", "--timeout", "500", "b"}, Strings{"a", "b"}, true, 500, false},
+        {"time limit with =", Strings{"--timeout=20"}, Strings{}, false, 20, false},
+        {"-- ends the options", Strings{"--", "--strict", "-h"}, Strings{"--strict", "-h"}, false, 0, false},
+        {"the engine road", Strings{"--engine", "a"}, Strings{"a"}, false, 0, true},
+        {"abbreviations", Strings{"--str", "--eng", "--time=7"}, Strings{}, true, 7, true},
+    };
+    // clang-format on
 }
 
-void TestCli::parsesOptions() {
-    QFETCH(QStringList, arguments);
-    QFETCH(QStringList, files);
-    QFETCH(bool, strict);
-    QFETCH(int, timeoutMs);
-    QFETCH(bool, engine);
+class ParsesOptionsTest : public ::testing::TestWithParam<ParsesOptionsRow> {};
+
+TEST_P(ParsesOptionsTest, parsesOptions) {
+    const Strings& arguments = GetParam().arguments;
+    const Strings& files = GetParam().files;
+    const bool& strict = GetParam().strict;
+    const int& timeoutMs = GetParam().timeoutMs;
+    const bool& engine = GetParam().engine;
     std::vector<std::string> storage{"quorvel-cv"};
-    for (const QString& argument : arguments) storage.push_back(argument.toStdString());
+    storage.insert(storage.end(), arguments.begin(), arguments.end());
     std::vector<const char*> argv;
     for (const std::string& argument : storage) argv.push_back(argument.c_str());
 
     const auto parsed = quorvel::cli::ParseOptions(int(argv.size()), argv.data());
-    QCOMPARE(QString::fromStdString(parsed.error), QString());
-    QVERIFY(!parsed.usageError);
-    QStringList actualFiles;
-    for (const std::string& file : parsed.options.files)
-        actualFiles << QString::fromStdString(file);
-    QCOMPARE(actualFiles, files);
-    QCOMPARE(parsed.options.strict, strict);
-    QCOMPARE(parsed.options.timeoutMs.value_or(0), timeoutMs);
-    QCOMPARE(parsed.options.engine, engine);
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_TRUE(!parsed.usageError);
+    ASSERT_EQ(parsed.options.files, files);
+    ASSERT_EQ(parsed.options.strict, strict);
+    ASSERT_EQ(parsed.options.timeoutMs.value_or(0), timeoutMs);
+    ASSERT_EQ(parsed.options.engine, engine);
 }
+
+INSTANTIATE_TEST_SUITE_P(TestCli, ParsesOptionsTest, ::testing::ValuesIn(ParsesOptionsRows()),
+                         quorvel::testing::RowName());
 
 // The hard cases met on the way: each input gives the same fields on the native road and,
 // with --engine, through the calculation script, and those fields are the script's.
-void TestCli::bothRoadsGiveTheSameFields_data() {
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QString>("fields");
+struct BothRoadsGiveTheSameFieldsRow {
+    std::string row;
+    std::string input;
+    std::string fields;
+};
 
-    // 0.15625 is 5/32, exact in binary: times 10000 it is 1562.5, a tie.
-    QTest::newRow("tie at the fourth decimal")
-        << QByteArray("0.15625\n") << "1|0.1563|Infinity|Infinity";
-    QTest::newRow("negative tie rounds toward plus infinity")
-        << QByteArray("-0.15625\n") << "1|-0.1562|Infinity|-Infinity";
-    QTest::newRow("tie reached by the sum")
-        << QByteArray("0.3125\n0\n") << "2|0.1563|0.221|1.4137612311868477";
-    QTest::newRow("near a tie") << QByteArray("0.00015\n") << "1|0.0001|Infinity|Infinity";
-    QTest::newRow("negative mean rounded to zero")
-        << QByteArray("-0.00005\n") << "1|0|Infinity|-Infinity";
-    QTest::newRow("ties of two values")
-        << QByteArray("-1.00015\n-2.00005\n") << "2|-1.5001|0.707|-0.4713259586083786";
-    QTest::newRow("minus zero") << QByteArray("-0\n-0\n") << "2|0|0|NaN";
-    QTest::newRow("zero mean") << QByteArray("-1\n1\n") << "2|0|1.4142|Infinity";
-    QTest::newRow("all equal") << QByteArray("5\n5\n5\n") << "3|5|0|0";
-    QTest::newRow("sum overflows") << QByteArray("1e308\n1e308\n") << "2|Infinity|Infinity|NaN";
-    QTest::newRow("number overflows")
-        << QByteArray("1.7976931348623159e308\n1\n") << "2|Infinity|NaN|NaN";
-    QTest::newRow("overflows of both signs") << QByteArray("1e400\n-1e400\n") << "2|NaN|NaN|NaN";
-    QTest::newRow("subnormals") << QByteArray("4.9406564584124654e-324\n1e-320\n") << "2|0|0|NaN";
-    QTest::newRow("underflow to zero of both signs")
-        << QByteArray("2.4703282292062327e-324\n-2.4703282292062327e-324\n") << "2|0|0|NaN";
-    QTest::newRow("more digits than a double holds")
-        << QByteArray("0.1000000000000000055511151231257827\n0.2\n")
-        << "2|0.15|0.0707|0.4714045207910318";
-    QTest::newRow("beyond 2^53") << QByteArray("9007199254740993\n9007199254740995\n")
-                                 << "2|9007199254740994|2.8284|3.14018491736755e-16";
-    QTest::newRow("exponent form from 1e21")
-        << QByteArray("1e21\n1e21\n3e21\n")
-        << "3|1.6666666666666668e+21|1.1547005383792515e+21|0.6928203230275508";
-    QTest::newRow("small cv in exponent form")
-        << QByteArray("1\n1.000001\n") << "2|1|0|9.999999999177334e-7";
-    QTest::newRow(".5 and 5.") << QByteArray(".5\n5.\n") << "2|2.75|3.182|1.1570838237598051";
-    QTest::newRow("leading zeros and a plus sign")
-        << QByteArray("000012.5000e-0001\n+.5e1\n") << "2|3.125|2.6517|0.848528137423857";
-    QTest::newRow("blanks around") << QByteArray("  3  \n\t4\t\n 5\n") << "3|4|1|0.25";
-    QTest::newRow("no-break space and every line break") << QByteArray(
-                                                                "\xC2\xA0"
-                                                                "1\r\n2\r3\xE2\x80\xA8"
-                                                                "4\n")
-                                                         << "4|2.5|1.291|0.5163977794943222";
-    // A line that is not plain after plain ones: those are written back from their numbers,
-    // and the script's removal of the text's first space must fall where it fell.
-    QTest::newRow("word after numbers") << QByteArray("1\n2\nabc\n") << "3|NaN|NaN|NaN";
-    QTest::newRow("first space before the word line") << QByteArray("1 \n2\n3 4\n") << "3|2|1|0.5";
-    QTest::newRow("first space in the word line")
-        << QByteArray("1\n2\n3 4\n") << "3|12.3333|18.7705|1.5219401377121975";
-    QTest::newRow("digits to write back exactly")
-        << QByteArray("0.1\n1e-7\n-0\n1e400\n123456789012345678\n7kg\n") << "6|Infinity|NaN|NaN";
-    QTest::newRow("byte-order mark as a character later") << QByteArray(
-                                                                 "1\n\xEF\xBB\xBF"
-                                                                 "2\n")
-                                                          << "2|NaN|NaN|NaN";
+std::vector<BothRoadsGiveTheSameFieldsRow> BothRoadsGiveTheSameFieldsRows() {
+    // clang-format off
+    return {
+        // 0.15625 is 5/32, exact in binary: times 10000 it is 1562.5, a tie.
+        {"tie at the fourth decimal", "0.15625\n", "1|0.1563|Infinity|Infinity"},
+        {"negative tie rounds toward plus infinity", "-0.15625\n", "1|-0.1562|Infinity|-Infinity"},
+        {"tie reached by the sum", "0.3125\n0\n", "2|0.1563|0.221|1.4137612311868477"},
+        {"near a tie", "0.00015\n", "1|0.0001|Infinity|Infinity"},
+        {"negative mean rounded to zero", "-0.00005\n", "1|0|Infinity|-Infinity"},
+        {"ties of two values", "-1.00015\n-2.00005\n", "2|-1.5001|0.707|-0.4713259586083786"},
+        {"minus zero", "-0\n-0\n", "2|0|0|NaN"},
+        {"zero mean", "-1\n1\n", "2|0|1.4142|Infinity"},
+        {"all equal", "5\n5\n5\n", "3|5|0|0"},
+        {"sum overflows", "1e308\n1e308\n", "2|Infinity|Infinity|NaN"},
+        {"number overflows", "1.7976931348623159e308\n1\n", "2|Infinity|NaN|NaN"},
+        {"overflows of both signs", "1e400\n-1e400\n", "2|NaN|NaN|NaN"},
+        {"subnormals", "4.9406564584124654e-324\n1e-320\n", "2|0|0|NaN"},
+        {"underflow to zero of both signs", "2.4703282292062327e-324\n-2.4703282292062327e-324\n", "2|0|0|NaN"},
+        {"more digits than a double holds", "0.1000000000000000055511151231257827\n0.2\n", "2|0.15|0.0707|0.4714045207910318"},
+        {"beyond 2^53", "9007199254740993\n9007199254740995\n", "2|9007199254740994|2.8284|3.14018491736755e-16"},
+        {"exponent form from 1e21", "1e21\n1e21\n3e21\n", "3|1.6666666666666668e+21|1.1547005383792515e+21|0.6928203230275508"},
+        {"small cv in exponent form", "1\n1.000001\n", "2|1|0|9.999999999177334e-7"},
+        {".5 and 5.", ".5\n5.\n", "2|2.75|3.182|1.1570838237598051"},
+        {"leading zeros and a plus sign", "000012.5000e-0001\n+.5e1\n", "2|3.125|2.6517|0.848528137423857"},
+        {"blanks around", "  3  \n\t4\t\n 5\n", "3|4|1|0.25"},
+        {"no-break space and every line break", "\xC2\xA0" "1\r\n2\r3\xE2\x80\xA8" "4\n", "4|2.5|1.291|0.5163977794943222"},
+        // A line that is not plain after plain ones: those are written back from their numbers,
+        // and the script's removal of the text's first space must fall where it fell.
+        {"word after numbers", "1\n2\nabc\n", "3|NaN|NaN|NaN"},
+        {"first space before the word line", "1 \n2\n3 4\n", "3|2|1|0.5"},
+        {"first space in the word line", "1\n2\n3 4\n", "3|12.3333|18.7705|1.5219401377121975"},
+        {"digits to write back exactly", "0.1\n1e-7\n-0\n1e400\n123456789012345678\n7kg\n", "6|Infinity|NaN|NaN"},
+        {"byte-order mark as a character later", "1\n\xEF\xBB\xBF" "2\n", "2|NaN|NaN|NaN"},
+    };
+    // clang-format on
 }
 
-void TestCli::bothRoadsGiveTheSameFields() {
-    QFETCH(QByteArray, input);
-    QFETCH(QString, fields);
-    const QString expected = QString(fields).replace('|', '\t') + "\n";
-    for (const QStringList& arguments : {QStringList{}, QStringList{"--engine"}}) {
-        const Run run = RunCv(input, arguments);
-        QCOMPARE(run.err, QString());
-        QCOMPARE(run.out, expected);
-        QCOMPARE(run.exitCode, 0);
+class BothRoadsGiveTheSameFieldsTest
+    : public ::testing::TestWithParam<BothRoadsGiveTheSameFieldsRow> {};
+
+TEST_P(BothRoadsGiveTheSameFieldsTest, bothRoadsGiveTheSameFields) {
+    const std::string& input = GetParam().input;
+    const std::string& fields = GetParam().fields;
+    std::string expected = fields + "\n";
+    std::replace(expected.begin(), expected.end(), '|', '\t');
+    for (const Strings& arguments : {Strings{}, Strings{"--engine"}}) {
+        const ChildRun run = RunCv(input, arguments);
+        ASSERT_EQ(run.err, "");
+        ASSERT_EQ(run.out, expected);
+        ASSERT_EQ(run.exitCode, 0);
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(TestCli, BothRoadsGiveTheSameFieldsTest,
+                         ::testing::ValuesIn(BothRoadsGiveTheSameFieldsRows()),
+                         quorvel::testing::RowName());
+
 // The reader with a small limit for the engine road: input over it is refused as soon as
 // the limit is passed, before the rest is read; the native road takes any size.
-void TestCli::engineRoadStopsReadingPastItsLimit_data() {
-    QTest::addColumn<QByteArray>("piece");  // fed again and again
-    QTest::addColumn<bool>("engineOnly");
-    QTest::addColumn<int>("road");           // what the reader decides
-    QTest::addColumn<bool>("readToTheEnd");  // whether it asked for all of the input
-    QTest::addColumn<QByteArray>("ending");  // fed once after the pieces
+struct EngineRoadStopsReadingPastItsLimitRow {
+    std::string row;
+    std::string piece;  // fed again and again
+    bool engineOnly;
+    int road;            // what the reader decides
+    bool readToTheEnd;   // whether it asked for all of the input
+    std::string ending;  // fed once after the pieces
+};
 
+std::vector<EngineRoadStopsReadingPastItsLimitRow> EngineRoadStopsReadingPastItsLimitRows() {
     using quorvel::cli::Road;
-    QTest::newRow("NUL bytes") << QByteArray(16, '\0') << false << int(Road::TooLarge) << false
-                               << QByteArray();
-    QTest::newRow("words") << QByteArray("abc\n") << false << int(Road::TooLarge) << false
-                           << QByteArray();
-    QTest::newRow("plain numbers, engine road")
-        << QByteArray("12\n") << true << int(Road::TooLarge) << false << QByteArray();
-    QTest::newRow("plain numbers, native road")
-        << QByteArray("12\n") << false << int(Road::Native) << true << QByteArray();
-    // The plain lines read before the word are already more than the engine takes.
-    QTest::newRow("plain numbers, then a word")
-        << QByteArray("12\n") << false << int(Road::TooLarge) << true << QByteArray("abc\n");
-    QTest::newRow("plain numbers, then a number")
-        << QByteArray("12\n") << false << int(Road::Native) << true << QByteArray("3\n");
+
+    // clang-format off
+    return {
+        {"NUL bytes", std::string(16, '\0'), false, int(Road::TooLarge), false, ""},
+        {"words", "abc\n", false, int(Road::TooLarge), false, ""},
+        {"plain numbers, engine road", "12\n", true, int(Road::TooLarge), false, ""},
+        {"plain numbers, native road", "12\n", false, int(Road::Native), true, ""},
+        // The plain lines read before the word are already more than the engine takes.
+        {"plain numbers, then a word", "12\n", false, int(Road::TooLarge), true, "abc\n"},
+        {"plain numbers, then a number", "12\n", false, int(Road::Native), true, "3\n"},
+    };
+    // clang-format on
 }
 
-void TestCli::engineRoadStopsReadingPastItsLimit() {
-    QFETCH(QByteArray, piece);
-    QFETCH(bool, engineOnly);
-    QFETCH(int, road);
-    QFETCH(bool, readToTheEnd);
-    QFETCH(QByteArray, ending);
+class EngineRoadStopsReadingPastItsLimitTest
+    : public ::testing::TestWithParam<EngineRoadStopsReadingPastItsLimitRow> {};
+
+TEST_P(EngineRoadStopsReadingPastItsLimitTest, engineRoadStopsReadingPastItsLimit) {
+    const std::string& piece = GetParam().piece;
+    const bool& engineOnly = GetParam().engineOnly;
+    const int& road = GetParam().road;
+    const bool& readToTheEnd = GetParam().readToTheEnd;
+    const std::string& ending = GetParam().ending;
     constexpr std::size_t kLimit = 1000;
     quorvel::cli::InputReader reader({/*strict=*/false, engineOnly, kLimit});
     std::size_t fed = 0;
     bool wantsMore = true;
     while (wantsMore && fed < 100 * kLimit) {
-        wantsMore = reader.Feed(std::string_view(piece.constData(), piece.size()));
+        wantsMore = reader.Feed(piece);
         fed += piece.size();
     }
-    QCOMPARE(wantsMore, readToTheEnd);
-    if (!readToTheEnd) QVERIFY2(fed <= kLimit + 2 + piece.size(), qPrintable(QString::number(fed)));
-    if (!ending.isEmpty()) reader.Feed(std::string_view(ending.constData(), ending.size()));
-    QCOMPARE(int(reader.Finish().road), road);
+    ASSERT_EQ(wantsMore, readToTheEnd);
+    if (!readToTheEnd) {
+        ASSERT_TRUE(fed <= kLimit + 2 + piece.size()) << fed;
+    }
+    if (!ending.empty()) reader.Feed(ending);
+    ASSERT_EQ(int(reader.Finish().road), road);
 }
 
-QTEST_GUILESS_MAIN(TestCli)
-#include "tst_cli.moc"
+INSTANTIATE_TEST_SUITE_P(TestCli, EngineRoadStopsReadingPastItsLimitTest,
+                         ::testing::ValuesIn(EngineRoadStopsReadingPastItsLimitRows()),
+                         quorvel::testing::RowName());

@@ -1,6 +1,8 @@
 #include "core/script/calculation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "core/messages.h"
@@ -50,10 +52,14 @@ Calculation CalculateLines(text::Text input, std::string_view lineBreak, ScriptH
     const text::Text result = host.RunWithText("calculate", std::move(input));
     if (host.LastCallOutcome() == CallOutcome::TimedOut) {
         calculation.status = CalculationStatus::TimedOut;
+        calculation.engineError = host.LastError();
         return calculation;
     }
     text::TextArray pieces = text::SplitText(result, "|");
-    if (pieces.size() != calculation.fields.size()) return calculation;
+    if (pieces.size() != calculation.fields.size()) {
+        calculation.engineError = host.LastError();
+        return calculation;
+    }
     for (size_t i = 0; i < pieces.size(); ++i) calculation.fields[i] = std::move(pieces[i]);
     calculation.status = CalculationStatus::Computed;
     return calculation;
@@ -71,12 +77,32 @@ Calculation CalculateLfLines(text::Text input, ScriptHost& host, std::size_t len
     return CalculateLines(std::move(input), "\n", host, lengthLimit, room);
 }
 
-text::Text EmptyInputMessage() { return codepage::GbkFromUtf8(messages::kEmptyInput); }
+text::Text CalculationMessage(const Calculation& calculation) {
+    constexpr int kMiB = 20;
+    switch (calculation.status) {
+        case CalculationStatus::Computed: return {};
+        case CalculationStatus::EmptyInput: return codepage::GbkFromUtf8(messages::kEmptyInput);
+        case CalculationStatus::InputTooLarge:
+            return codepage::GbkFromUtf8(messages::kInputTooLarge);
+        case CalculationStatus::NotEnoughMemory: {
+            const std::uint64_t needed =
+                (calculation.memoryNeeded + (std::uint64_t{1} << kMiB) - 1) >> kMiB;
+            const std::uint64_t available = calculation.memoryAvailable >> kMiB;
+            return codepage::GbkFromUtf8(
+                std::string(messages::kNotEnoughMemory) +
+                std::string(messages::kMemoryNeededPrefix) + std::to_string(needed) +
+                std::string(messages::kMemoryNeededMiddle) + std::to_string(available) +
+                std::string(messages::kMemoryNeededSuffix));
+        }
+        case CalculationStatus::TimedOut:
+        case CalculationStatus::NoResult:
+            return codepage::GbkFromUtf8(messages::kCalculationFailed) + calculation.engineError;
+    }
+    return {};
+}
 
 text::Text ScriptLoadFailedMessage() { return codepage::GbkFromUtf8(messages::kScriptLoadFailed); }
 
 text::Text InputTooLargeMessage() { return codepage::GbkFromUtf8(messages::kInputTooLarge); }
-
-text::Text NotEnoughMemoryMessage() { return codepage::GbkFromUtf8(messages::kNotEnoughMemory); }
 
 }  // namespace quorvel::script

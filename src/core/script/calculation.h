@@ -22,9 +22,9 @@ std::string_view CalcScript();
 
 enum class CalculationStatus {
     Computed,         // fields hold count, mean, standard deviation, coefficient of variation
-    EmptyInput,       // the input held no byte at all: tell the user EmptyInputMessage()
-    InputTooLarge,    // the engine cannot hold the argument: tell the user InputTooLargeMessage()
-    NotEnoughMemory,  // more than the process can have: tell the user NotEnoughMemoryMessage()
+    EmptyInput,       // the input held no byte at all
+    InputTooLarge,    // the engine cannot hold the argument
+    NotEnoughMemory,  // more than the process can have
     TimedOut,         // the engine's time limit ended the calculation
     NoResult,         // the engine gave no answer of four fields: nothing to show
 };
@@ -40,6 +40,8 @@ struct Calculation {
     // For NotEnoughMemory: the bytes the calculation would need, and the bytes there are.
     std::uint64_t memoryNeeded = 0;
     std::uint64_t memoryAvailable = 0;
+    // For TimedOut and NoResult: what the script host said of its call (LastError), GBK.
+    text::Text engineError;
 };
 
 // Where a calculation learns the room the process has; a test gives a figure of its own.
@@ -61,10 +63,19 @@ Calculation CalculateLfLines(text::Text input, ScriptHost& host,
                              std::size_t lengthLimit = kEngineStringLengthLimit,
                              RoomProvider room = memory::AvailableRoom);
 
-// The user-facing messages of the calculation, as GBK texts.
-text::Text EmptyInputMessage();        // "请输入要计算的数据"
+// What the user is told of a calculation that gave no fields, as a GBK text; empty for
+// Computed. The one place where a status becomes its message: the window shows it in a message
+// box, quorvel-cv writes it to standard error.
+//   EmptyInput       "请输入要计算的数据"
+//   InputTooLarge    "输入的数据太多，无法计算"
+//   NotEnoughMemory  "内存不足，无法计算这么多数据（约需 N MB，可用 M MB）", the MB needed
+//                    rounded up and the MB there are rounded down
+//   TimedOut, NoResult  "计算失败：" and the engine's own text (engineError); the window
+//                    shows none, as the specification has it for every failure of the engine
+text::Text CalculationMessage(const Calculation& calculation);
+
+// The other user-facing messages of the calculation, as GBK texts.
 text::Text ScriptLoadFailedMessage();  // "计算脚本加载失败,请重试！"
 text::Text InputTooLargeMessage();     // "输入的数据太多，无法计算"
-text::Text NotEnoughMemoryMessage();   // "内存不足，无法计算这么多数据"
 
 }  // namespace quorvel::script

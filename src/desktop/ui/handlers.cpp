@@ -55,13 +55,9 @@ void OnComputeClicked(window::Window& window, script::ScriptHost& host) {
     }();
     switch (calculation.status) {
         case script::CalculationStatus::EmptyInput:
-            window::ShowMessage(script::EmptyInputMessage());
-            return;
         case script::CalculationStatus::InputTooLarge:
-            window::ShowMessage(script::InputTooLargeMessage());
-            return;
         case script::CalculationStatus::NotEnoughMemory:
-            window::ShowMessage(script::NotEnoughMemoryMessage());
+            window::ShowMessage(script::CalculationMessage(calculation));
             return;
         case script::CalculationStatus::TimedOut:
         case script::CalculationStatus::NoResult: return;  // the read-outs keep what they showed

@@ -1,25 +1,31 @@
 // The script host over the real engine, over no engine, and over a fake engine that fails
 // in each of the ways the host must tell apart.
-#include <QtTest>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
 
 #include "core/platform/automation/apartment.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/script_control.h"
 #include "core/script/script_host.h"
 #include "fake_engine.h"
+#include "tables.h"
+#include "utf.h"
 
 using namespace quorvel;
 using automation::InvokeKind;
 using automation::Variant;
+using quorvel::testing::FakeEngine;
 using script::ScriptHost;
-using testing::FakeEngine;
 namespace hr = automation::hr;
-
-Q_DECLARE_METATYPE(automation::HResult)
+using quorvel::testing::Utf8FromUtf16;
+using Strings = std::vector<std::string>;
 
 namespace {
 
-QString Utf8(const text::Text& gbk) { return QString::fromStdString(codepage::Utf8FromGbk(gbk)); }
+std::string Utf8(const text::Text& gbk) { return codepage::Utf8FromGbk(gbk); }
 
 const automation::ObjectRegistry& EmptyRegistry() {
     static const automation::ObjectRegistry registry;
@@ -28,118 +34,100 @@ const automation::ObjectRegistry& EmptyRegistry() {
 
 }  // namespace
 
-class TestScriptHost : public QObject {
-    Q_OBJECT
-
-private Q_SLOTS:
-    void operationsWithTheRealEngine();
-    void operationsWithoutAnEngine();
-    void failureTexts_data();
-    void failureTexts();
-    void runPassesTheLeadingGivenArguments_data();
-    void runPassesTheLeadingGivenArguments();
-    void propertyWritesAndReads();
-    void lastErrorFollowsTheLatestCall();
-    void comPairsAroundTheEngine();
-    void engineObjectIsACountedReference();
-};
-
-void TestScriptHost::operationsWithTheRealEngine() {
+TEST(TestScriptHost, operationsWithTheRealEngine) {
     ScriptHost host(scriptcontrol::StandardRegistry());
-    QVERIFY(host.LastError().empty());  // selecting JScript at construction succeeded
-    QVERIFY(host.ExecuteStatement("var base = 40; function add(a, b) { return a + '+' + b; }"));
-    QVERIFY(host.LastError().empty());
-    QCOMPARE(host.Eval("base + 2"), "42");
-    QCOMPARE(host.Run("add", "1", "2"), "1+2");
-    QCOMPARE(host.Run("add", codepage::GbkFromUtf8("中"), "x"), codepage::GbkFromUtf8("中+x"));
+    ASSERT_TRUE(host.LastError().empty());  // selecting JScript at construction succeeded
+    ASSERT_TRUE(host.ExecuteStatement("var base = 40; function add(a, b) { return a + '+' + b; }"));
+    ASSERT_TRUE(host.LastError().empty());
+    ASSERT_EQ(host.Eval("base + 2"), "42");
+    ASSERT_EQ(host.Run("add", "1", "2"), "1+2");
+    ASSERT_EQ(host.Run("add", codepage::GbkFromUtf8("中"), "x"), codepage::GbkFromUtf8("中+x"));
     // A handed-over argument arrives as the same text, ASCII or not.
-    QVERIFY(host.ExecuteStatement("function twice(a) { return a + a; }"));
-    QCOMPARE(host.RunWithText("twice", "3,4"), "3,43,4");
-    QCOMPARE(host.RunWithText("twice", codepage::GbkFromUtf8("中")), codepage::GbkFromUtf8("中中"));
+    ASSERT_TRUE(host.ExecuteStatement("function twice(a) { return a + a; }"));
+    ASSERT_EQ(host.RunWithText("twice", "3,4"), "3,43,4");
+    ASSERT_EQ(host.RunWithText("twice", codepage::GbkFromUtf8("中")),
+              codepage::GbkFromUtf8("中中"));
     host.AddCode("function seven() { return 7; }");
-    QVERIFY(host.LastError().empty());
-    QCOMPARE(host.Run("seven"), "7");
-    QCOMPARE(host.Language(), "JScript");
-    QCOMPARE(host.Timeout(2500), 2500);
-    QCOMPARE(host.Timeout(), -1);
-    QCOMPARE(host.State(1), 1);
-    QCOMPARE(host.AllowUI(false), false);
-    QCOMPARE(host.SitehWnd(99), 99);
+    ASSERT_TRUE(host.LastError().empty());
+    ASSERT_EQ(host.Run("seven"), "7");
+    ASSERT_EQ(host.Language(), "JScript");
+    ASSERT_EQ(host.Timeout(2500), 2500);
+    ASSERT_EQ(host.Timeout(), -1);
+    ASSERT_EQ(host.State(1), 1);
+    ASSERT_EQ(host.AllowUI(false), false);
+    ASSERT_EQ(host.SitehWnd(99), 99);
     host.Reset();
-    QVERIFY(host.LastError().empty());
-    QCOMPARE(host.Eval("base"), "");  // Reset discarded the code
-    QCOMPARE(Utf8(host.LastError()), QStringLiteral("发现异常"));
-    QVERIFY(!host.ExecuteStatement("this is not JScript"));
-    QCOMPARE(Utf8(host.LastError()), QStringLiteral("发现异常"));
-    QCOMPARE(host.Run("nowhere", "1"), "");
+    ASSERT_TRUE(host.LastError().empty());
+    ASSERT_EQ(host.Eval("base"), "");  // Reset discarded the code
+    ASSERT_EQ(Utf8(host.LastError()), std::string("发现异常"));
+    ASSERT_TRUE(!host.ExecuteStatement("this is not JScript"));
+    ASSERT_EQ(Utf8(host.LastError()), std::string("发现异常"));
+    ASSERT_EQ(host.Run("nowhere", "1"), "");
 }
 
-void TestScriptHost::operationsWithoutAnEngine() {
+TEST(TestScriptHost, operationsWithoutAnEngine) {
     ScriptHost host(EmptyRegistry());
-    const QString noEngine = QStringLiteral("对象为空");
-    QCOMPARE(Utf8(host.LastError()), noEngine);  // the construction's language write failed
-    QVERIFY(!host.ExecuteStatement("var a = 1;"));
-    QCOMPARE(Utf8(host.LastError()), noEngine);
-    QCOMPARE(host.Eval("1"), "");
-    QCOMPARE(host.Run("calculate", "1,2"), "");
-    QCOMPARE(host.RunWithText("calculate", "1,2"), "");
-    QCOMPARE(Utf8(host.LastError()), noEngine);
-    QCOMPARE(host.Language(), "");
-    QCOMPARE(host.Timeout(), 0);
-    QCOMPARE(host.State(), 0);
-    QCOMPARE(host.SitehWnd(), 0);
-    QCOMPARE(host.AllowUI(true), false);
+    const std::string noEngine = std::string("对象为空");
+    ASSERT_EQ(Utf8(host.LastError()), noEngine);  // the construction's language write failed
+    ASSERT_TRUE(!host.ExecuteStatement("var a = 1;"));
+    ASSERT_EQ(Utf8(host.LastError()), noEngine);
+    ASSERT_EQ(host.Eval("1"), "");
+    ASSERT_EQ(host.Run("calculate", "1,2"), "");
+    ASSERT_EQ(host.RunWithText("calculate", "1,2"), "");
+    ASSERT_EQ(Utf8(host.LastError()), noEngine);
+    ASSERT_EQ(host.Language(), "");
+    ASSERT_EQ(host.Timeout(), 0);
+    ASSERT_EQ(host.State(), 0);
+    ASSERT_EQ(host.SitehWnd(), 0);
+    ASSERT_EQ(host.AllowUI(true), false);
     host.Reset();
     host.AddCode("var b;");
-    QCOMPARE(Utf8(host.LastError()), noEngine);
-    QVERIFY(!host.EngineObject());
+    ASSERT_EQ(Utf8(host.LastError()), noEngine);
+    ASSERT_TRUE(!host.EngineObject());
 }
 
-void TestScriptHost::failureTexts_data() {
-    QTest::addColumn<QString>("failure");
-    QTest::addColumn<automation::HResult>("invokeResult");
-    QTest::addColumn<QString>("expected");
+struct FailureTextsRow {
+    std::string row;
+    std::string failure;
+    automation::HResult invokeResult;
+    std::string expected;
+};
 
-    QTest::newRow("success") << "" << hr::S_OK << "";
-    QTest::newRow("success with S_FALSE") << "" << hr::S_FALSE << "";
-    QTest::newRow("no engine") << "no engine" << hr::S_OK << QStringLiteral("对象为空");
-    QTest::newRow("no dispatch") << "no dispatch" << hr::S_OK
-                                 << QStringLiteral("指定对象没有调用接口");
-    QTest::newRow("no type info") << "no type info" << hr::S_OK
-                                  << QStringLiteral("指定对象没有类型信息");
-    QTest::newRow("name does not bind")
-        << "unknown name" << hr::S_OK << QStringLiteral("未找到指定属性或方法");
-    QTest::newRow("too many arguments")
-        << "too many" << hr::S_OK << QStringLiteral("提供了过多的参数");
-    QTest::newRow("result of the wrong kind")
-        << "bad result" << hr::S_OK << QStringLiteral("执行成功，但返回值类型不匹配");
-    QTest::newRow("BADPARAMCOUNT")
-        << "" << hr::DISP_E_BADPARAMCOUNT << QStringLiteral("参数数目错误");
-    QTest::newRow("BADVARTYPE") << "" << hr::DISP_E_BADVARTYPE << QStringLiteral("参数类型值无效");
-    QTest::newRow("EXCEPTION") << "" << hr::DISP_E_EXCEPTION << QStringLiteral("发现异常");
-    QTest::newRow("MEMBERNOTFOUND")
-        << "" << hr::DISP_E_MEMBERNOTFOUND << QStringLiteral("未找到指定成员");
-    QTest::newRow("NONAMEDARGS") << "" << hr::DISP_E_NONAMEDARGS
-                                 << QStringLiteral("不支持命名参数");
-    QTest::newRow("OVERFLOW") << "" << hr::DISP_E_OVERFLOW << QStringLiteral("溢出");
-    QTest::newRow("PARAMNOTFOUND")
-        << "" << hr::DISP_E_PARAMNOTFOUND << QStringLiteral("未找到指定参数");
-    QTest::newRow("TYPEMISMATCH") << "" << hr::DISP_E_TYPEMISMATCH << QStringLiteral("类型不匹配");
-    QTest::newRow("PARAMNOTOPTIONAL")
-        << "" << hr::DISP_E_PARAMNOTOPTIONAL << QStringLiteral("必需的参数数据被省略");
-    QTest::newRow("time limit reached")
-        << "" << hr::WIN32_TIMEOUT << QStringLiteral("已达到计算的时间限制");
-    QTest::newRow("E_FAIL") << "" << hr::E_FAIL << QStringLiteral("其他原因调用失败");
-    QTest::newRow("UNKNOWNINTERFACE")
-        << "" << hr::DISP_E_UNKNOWNINTERFACE << QStringLiteral("其他原因调用失败");
+std::vector<FailureTextsRow> FailureTextsRows() {
+    // clang-format off
+    return {
+        {"success", "", hr::S_OK, ""},
+        {"success with S_FALSE", "", hr::S_FALSE, ""},
+        {"no engine", "no engine", hr::S_OK, "对象为空"},
+        {"no dispatch", "no dispatch", hr::S_OK, "指定对象没有调用接口"},
+        {"no type info", "no type info", hr::S_OK, "指定对象没有类型信息"},
+        {"name does not bind", "unknown name", hr::S_OK, "未找到指定属性或方法"},
+        {"too many arguments", "too many", hr::S_OK, "提供了过多的参数"},
+        {"result of the wrong kind", "bad result", hr::S_OK, "执行成功，但返回值类型不匹配"},
+        {"BADPARAMCOUNT", "", hr::DISP_E_BADPARAMCOUNT, "参数数目错误"},
+        {"BADVARTYPE", "", hr::DISP_E_BADVARTYPE, "参数类型值无效"},
+        {"EXCEPTION", "", hr::DISP_E_EXCEPTION, "发现异常"},
+        {"MEMBERNOTFOUND", "", hr::DISP_E_MEMBERNOTFOUND, "未找到指定成员"},
+        {"NONAMEDARGS", "", hr::DISP_E_NONAMEDARGS, "不支持命名参数"},
+        {"OVERFLOW", "", hr::DISP_E_OVERFLOW, "溢出"},
+        {"PARAMNOTFOUND", "", hr::DISP_E_PARAMNOTFOUND, "未找到指定参数"},
+        {"TYPEMISMATCH", "", hr::DISP_E_TYPEMISMATCH, "类型不匹配"},
+        {"PARAMNOTOPTIONAL", "", hr::DISP_E_PARAMNOTOPTIONAL, "必需的参数数据被省略"},
+        {"time limit reached", "", hr::WIN32_TIMEOUT, "已达到计算的时间限制"},
+        {"E_FAIL", "", hr::E_FAIL, "其他原因调用失败"},
+        {"UNKNOWNINTERFACE", "", hr::DISP_E_UNKNOWNINTERFACE, "其他原因调用失败"},
+    };
+    // clang-format on
 }
 
 // Each failure is provoked through ExecuteStatement, whose result is true exactly when the
 // failure text is empty.
-void TestScriptHost::failureTexts() {
-    QFETCH(QString, failure);
-    QFETCH(automation::HResult, invokeResult);
-    QFETCH(QString, expected);
+class FailureTextsTest : public ::testing::TestWithParam<FailureTextsRow> {};
+
+TEST_P(FailureTextsTest, failureTexts) {
+    const std::string& failure = GetParam().failure;
+    const automation::HResult& invokeResult = GetParam().invokeResult;
+    const std::string& expected = GetParam().expected;
 
     automation::ObjectRef engine;
     if (failure == "no dispatch") {
@@ -153,75 +141,90 @@ void TestScriptHost::failureTexts() {
         if (failure == "bad result") fake->returnValue = Variant::FromString(u"not a number");
         engine = fake;
     }
-    const automation::ObjectRegistry registry =
-        failure == "no engine" ? automation::ObjectRegistry() : testing::RegistryWith(engine);
+    const automation::ObjectRegistry registry = failure == "no engine"
+                                                    ? automation::ObjectRegistry()
+                                                    : quorvel::testing::RegistryWith(engine);
     engine.reset();
 
     ScriptHost host(registry);
-    QCOMPARE(host.ExecuteStatement("code"), expected.isEmpty());
-    QCOMPARE(Utf8(host.LastError()), expected);
+    ASSERT_EQ(host.ExecuteStatement("code"), expected.empty());
+    ASSERT_EQ(Utf8(host.LastError()), expected);
 }
 
-void TestScriptHost::runPassesTheLeadingGivenArguments_data() {
-    QTest::addColumn<QList<int>>("given");  // which of the arguments 1 to 6 are given
-    QTest::addColumn<QStringList>("received");
+INSTANTIATE_TEST_SUITE_P(TestScriptHost, FailureTextsTest, ::testing::ValuesIn(FailureTextsRows()),
+                         quorvel::testing::RowName());
 
-    QTest::newRow("none") << QList<int>{} << QStringList{"proc"};
-    QTest::newRow("first only") << QList<int>{1} << QStringList{"proc", "a1"};
-    QTest::newRow("1 and 3: the gap ends the list")
-        << QList<int>{1, 3} << QStringList{"proc", "a1"};
-    QTest::newRow("2 without 1") << QList<int>{2, 3} << QStringList{"proc"};
-    QTest::newRow("1 to 4") << QList<int>{1, 2, 3, 4}
-                            << QStringList{"proc", "a1", "a2", "a3", "a4"};
-    QTest::newRow("all six") << QList<int>{1, 2, 3, 4, 5, 6}
-                             << QStringList{"proc", "a1", "a2", "a3", "a4", "a5", "a6"};
+struct RunPassesTheLeadingGivenArgumentsRow {
+    std::string row;
+    std::vector<int> given;  // which of the arguments 1 to 6 are given
+    Strings received;
+};
+
+std::vector<RunPassesTheLeadingGivenArgumentsRow> RunPassesTheLeadingGivenArgumentsRows() {
+    // clang-format off
+    return {
+        {"none", std::vector<int>{}, Strings{"proc"}},
+        {"first only", std::vector<int>{1}, Strings{"proc", "a1"}},
+        {"1 and 3: the gap ends the list", std::vector<int>{1, 3}, Strings{"proc", "a1"}},
+        {"2 without 1", std::vector<int>{2, 3}, Strings{"proc"}},
+        {"1 to 4", std::vector<int>{1, 2, 3, 4}, Strings{"proc", "a1", "a2", "a3", "a4"}},
+        {"all six", std::vector<int>{1, 2, 3, 4, 5, 6}, Strings{"proc", "a1", "a2", "a3", "a4", "a5", "a6"}},
+    };
+    // clang-format on
 }
 
-void TestScriptHost::runPassesTheLeadingGivenArguments() {
-    QFETCH(QList<int>, given);
-    QFETCH(QStringList, received);
+class RunPassesTheLeadingGivenArgumentsTest
+    : public ::testing::TestWithParam<RunPassesTheLeadingGivenArgumentsRow> {};
+
+TEST_P(RunPassesTheLeadingGivenArgumentsTest, runPassesTheLeadingGivenArguments) {
+    const std::vector<int>& given = GetParam().given;
+    const Strings& received = GetParam().received;
 
     auto fake = std::make_shared<FakeEngine>();
     fake->returnValue = Variant::FromString(u"done");
-    ScriptHost host(testing::RegistryWith(fake));
+    ScriptHost host(quorvel::testing::RegistryWith(fake));
     std::array<std::string, 6> texts = {"a1", "a2", "a3", "a4", "a5", "a6"};
     std::array<ScriptHost::OptionalArgument, 6> arguments;
     for (int i : given) arguments[i - 1] = texts[i - 1];
     fake->calls.clear();
 
-    QCOMPARE(host.Run("proc", arguments[0], arguments[1], arguments[2], arguments[3], arguments[4],
-                      arguments[5]),
-             "done");
-    QCOMPARE(fake->calls.size(), size_t(1));
-    QCOMPARE(fake->calls[0].member, u"Run");
-    QStringList actual;
+    ASSERT_EQ(host.Run("proc", arguments[0], arguments[1], arguments[2], arguments[3], arguments[4],
+                       arguments[5]),
+              "done");
+    ASSERT_EQ(fake->calls.size(), size_t(1));
+    ASSERT_EQ(fake->calls[0].member, u"Run");
+    Strings actual;
     for (const Variant& v : fake->calls[0].arguments) {
-        QCOMPARE(v.kind(), Variant::Kind::String);
-        actual << QString::fromStdU16String(v.string().ToUtf16());
+        ASSERT_EQ(v.kind(), Variant::Kind::String);
+        actual.push_back(Utf8FromUtf16(v.string().ToUtf16()));
     }
-    QCOMPARE(actual, received);
+    ASSERT_EQ(actual, received);
 }
 
-void TestScriptHost::propertyWritesAndReads() {
+INSTANTIATE_TEST_SUITE_P(TestScriptHost, RunPassesTheLeadingGivenArgumentsTest,
+                         ::testing::ValuesIn(RunPassesTheLeadingGivenArgumentsRows()),
+                         quorvel::testing::RowName());
+
+TEST(TestScriptHost, propertyWritesAndReads) {
     auto fake = std::make_shared<FakeEngine>();
-    ScriptHost host(testing::RegistryWith(fake));
-    QCOMPARE(fake->calls.size(), size_t(1));
-    QCOMPARE(fake->calls[0].member, u"Language");
-    QCOMPARE(fake->calls[0].arguments.at(0), Variant::FromString(u"JScript"));
+    ScriptHost host(quorvel::testing::RegistryWith(fake));
+    ASSERT_EQ(fake->calls.size(), size_t(1));
+    ASSERT_EQ(fake->calls[0].member, u"Language");
+    ASSERT_EQ(fake->calls[0].arguments.at(0), Variant::FromString(u"JScript"));
 
     const auto members = [&] {
-        QStringList out;
+        Strings out;
         for (const auto& call : fake->calls) {
             const char* kind = call.kind == InvokeKind::PropertyPut   ? "put"
                                : call.kind == InvokeKind::PropertyGet ? "get"
                                                                       : "call";
-            QString argument;
+            std::string argument;
             if (!call.arguments.empty()) {
                 std::u16string text;
                 automation::ChangeToString(call.arguments[0], text);
-                argument = " " + QString::fromStdU16String(text);
+                argument = " " + Utf8FromUtf16(text);
             }
-            out << QString("%1 %2%3").arg(kind, QString::fromStdU16String(call.member), argument);
+            out.push_back(kind + (" " + Utf8FromUtf16(call.member)) + argument);
         }
         fake->calls.clear();
         return out;
@@ -229,84 +232,81 @@ void TestScriptHost::propertyWritesAndReads() {
     members();
 
     fake->returnValue = Variant::FromDouble(-1.9);
-    QCOMPARE(host.Timeout(), -1);  // truncated toward zero
-    QCOMPARE(members(), (QStringList{"put Timeout -1", "get Timeout"}));
+    ASSERT_EQ(host.Timeout(), -1);  // truncated toward zero
+    ASSERT_EQ(members(), (Strings{"put Timeout -1", "get Timeout"}));
     host.State();
-    QCOMPARE(members(), (QStringList{"get State"}));
+    ASSERT_EQ(members(), (Strings{"get State"}));
     host.State(1);
-    QCOMPARE(members(), (QStringList{"put State 1", "get State"}));
+    ASSERT_EQ(members(), (Strings{"put State 1", "get State"}));
     host.SitehWnd();
-    QCOMPARE(members(), (QStringList{"get SitehWnd"}));
+    ASSERT_EQ(members(), (Strings{"get SitehWnd"}));
     fake->returnValue = Variant::FromBool(true);
-    QCOMPARE(host.AllowUI(), true);
-    QCOMPARE(members(), (QStringList{"get AllowUI"}));
+    ASSERT_EQ(host.AllowUI(), true);
+    ASSERT_EQ(members(), (Strings{"get AllowUI"}));
     host.AllowUI(false);
-    QCOMPARE(members(), (QStringList{"put AllowUI false", "get AllowUI"}));
+    ASSERT_EQ(members(), (Strings{"put AllowUI false", "get AllowUI"}));
 
     fake->returnValue = Variant::FromString(u"JScript");
-    QCOMPARE(host.Language(2), "JScript");
-    QCOMPARE(members(), (QStringList{"get Language"}));
+    ASSERT_EQ(host.Language(2), "JScript");
+    ASSERT_EQ(members(), (Strings{"get Language"}));
     host.Language(1);
-    QCOMPARE(members(), (QStringList{"put Language vbs", "get Language"}));
+    ASSERT_EQ(members(), (Strings{"put Language vbs", "get Language"}));
     host.Language();
-    QCOMPARE(members(), (QStringList{"put Language JScript", "get Language"}));
+    ASSERT_EQ(members(), (Strings{"put Language JScript", "get Language"}));
 
     fake->returnValue = Variant::FromDouble(3e30);
-    QCOMPARE(host.SitehWnd(), std::numeric_limits<std::int64_t>::max());
+    ASSERT_EQ(host.SitehWnd(), std::numeric_limits<std::int64_t>::max());
 }
 
-void TestScriptHost::lastErrorFollowsTheLatestCall() {
+TEST(TestScriptHost, lastErrorFollowsTheLatestCall) {
     auto fake = std::make_shared<FakeEngine>();
-    ScriptHost host(testing::RegistryWith(fake));
+    ScriptHost host(quorvel::testing::RegistryWith(fake));
     fake->invokeResult = hr::DISP_E_EXCEPTION;
-    QVERIFY(!host.ExecuteStatement("bad"));
-    QVERIFY(!host.LastError().empty());
+    ASSERT_TRUE(!host.ExecuteStatement("bad"));
+    ASSERT_TRUE(!host.LastError().empty());
     fake->invokeResult = hr::S_OK;
-    QVERIFY(host.ExecuteStatement("good"));
-    QVERIFY(host.LastError().empty());
+    ASSERT_TRUE(host.ExecuteStatement("good"));
+    ASSERT_TRUE(host.LastError().empty());
     fake->invokeResult = hr::DISP_E_OVERFLOW;
     host.Timeout(5);
-    QCOMPARE(Utf8(host.LastError()), QStringLiteral("溢出"));
+    ASSERT_EQ(Utf8(host.LastError()), std::string("溢出"));
 }
 
-void TestScriptHost::comPairsAroundTheEngine() {
+TEST(TestScriptHost, comPairsAroundTheEngine) {
     const int before = automation::ComInitializationCount();
     int countWhenEngineReleased = -1;
     {
         auto fake = std::make_shared<FakeEngine>();
         fake->onDestroyed = [&] { countWhenEngineReleased = automation::ComInitializationCount(); };
-        const automation::ObjectRegistry registry = testing::RegistryWith(fake);
+        const automation::ObjectRegistry registry = quorvel::testing::RegistryWith(fake);
         fake.reset();
         {
             ScriptHost host(registry);
-            QCOMPARE(automation::ComInitializationCount(), before + 1);
+            ASSERT_EQ(automation::ComInitializationCount(), before + 1);
         }
-        QCOMPARE(automation::ComInitializationCount(), before);
-        QCOMPARE(countWhenEngineReleased, -1);  // the registry's factory still holds it
+        ASSERT_EQ(automation::ComInitializationCount(), before);
+        ASSERT_EQ(countWhenEngineReleased, -1);  // the registry's factory still holds it
     }
-    QCOMPARE(countWhenEngineReleased, before);
+    ASSERT_EQ(countWhenEngineReleased, before);
 
     // With the real engine: the engine goes before COM is uninitialised.
     std::vector<automation::ApartmentEvent> events;
     automation::SetApartmentObserver([&](automation::ApartmentEvent e) { events.push_back(e); });
     { ScriptHost host(scriptcontrol::StandardRegistry()); }
     automation::SetApartmentObserver(nullptr);
-    QCOMPARE(events,
-             (std::vector<automation::ApartmentEvent>{automation::ApartmentEvent::CoInitialize,
-                                                      automation::ApartmentEvent::CoUninitialize}));
+    ASSERT_EQ(events, (std::vector<automation::ApartmentEvent>{
+                          automation::ApartmentEvent::CoInitialize,
+                          automation::ApartmentEvent::CoUninitialize}));
 }
 
-void TestScriptHost::engineObjectIsACountedReference() {
+TEST(TestScriptHost, engineObjectIsACountedReference) {
     auto fake = std::make_shared<FakeEngine>();
-    ScriptHost host(testing::RegistryWith(fake));
+    ScriptHost host(quorvel::testing::RegistryWith(fake));
     const long held = fake.use_count();
     {
         const automation::ObjectRef reference = host.EngineObject();
-        QCOMPARE(reference.get(), static_cast<automation::Unknown*>(fake.get()));
-        QCOMPARE(fake.use_count(), held + 1);
+        ASSERT_EQ(reference.get(), static_cast<automation::Unknown*>(fake.get()));
+        ASSERT_EQ(fake.use_count(), held + 1);
     }
-    QCOMPARE(fake.use_count(), held);
+    ASSERT_EQ(fake.use_count(), held);
 }
-
-QTEST_GUILESS_MAIN(TestScriptHost)
-#include "tst_script_host.moc"

@@ -1,122 +1,128 @@
 // Quoting for messages: what a message repeats from outside reads back as the same bytes,
 // is never longer than a short prefix, and carries no control character to the terminal.
-#include <QtTest/QtTest>
+#include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/text/quote.h"
+#include "tables.h"
 
 using quorvel::text::EscapeControlCharacters;
 using quorvel::text::QuoteLine;
 using quorvel::text::QuoteName;
 
-class QuoteTest : public QObject {
-    Q_OBJECT
-
-private Q_SLOTS:
-    void quotesALine_data();
-    void quotesALine();
-    void quotesAName_data();
-    void quotesAName();
-    void escapesAMessage_data();
-    void escapesAMessage();
-};
-
 namespace {
 
-QByteArray Bytes(const std::string& text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string Std(const QByteArray& bytes) {
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
 }
 
 }  // namespace
 
-void QuoteTest::quotesALine_data() {
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QByteArray>("quoted");
+struct QuotesALineRow {
+    std::string row;
+    std::string line;
+    std::string quoted;
+};
 
-    QTest::newRow("plain") << QByteArray("4abc") << QByteArray("'4abc'");
-    QTest::newRow("empty") << QByteArray() << QByteArray("''");
-    QTest::newRow("space kept") << QByteArray("1 2") << QByteArray("'1 2'");
-    QTest::newRow("single quote") << QByteArray("it's") << QByteArray("'it'\\''s'");
-    QTest::newRow("colour sequence") << QByteArray("\x1b[31mx") << QByteArray("''$'\\033''[31mx'");
-    QTest::newRow("title and colour sequences")
-        << QByteArray("\x1b]0;PWNED\a\x1b[31mred")
-        << QByteArray("''$'\\033'']0;PWNED'$'\\a\\033''[31mred'");
-    QTest::newRow("NUL at the end") << QByteArray("3\0", 2) << QByteArray("'3'$'\\000'");
-    QTest::newRow("tab, CR and LF by name")
-        << QByteArray("a\tb\r\n") << QByteArray("'a'$'\\t''b'$'\\r\\n'");
-    QTest::newRow("DEL") << QByteArray("\x7f") << QByteArray("''$'\\177'");
-    QTest::newRow("C1 control sequence introducer") << QByteArray(
-                                                           "\xc2\x9b"
-                                                           "31m")
-                                                    << QByteArray("''$'\\302\\233''31m'");
-    QTest::newRow("byte that is not UTF-8") << QByteArray("1\xff") << QByteArray("'1'$'\\377'");
-    QTest::newRow("character cut short") << QByteArray("\xe5\x9b") << QByteArray("''$'\\345\\233'");
-    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QByteArray("''$'\\300\\257'");
-    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QByteArray("''$'\\355\\240\\200'");
-    QTest::newRow("Chinese passes") << QByteArray("四") << QByteArray("'四'");
-    QTest::newRow("no-break space passes") << QByteArray("1\xc2\xa0") << QByteArray("'1\xc2\xa0'");
-    QTest::newRow("sixty characters whole")
-        << QByteArray(60, 'a') << QByteArray("'" + QByteArray(60, 'a') + "'");
-    QTest::newRow("long line cut with an ellipsis")
-        << QByteArray(200000, '7') << QByteArray("'" + QByteArray(60, '7') + "'…");
-    QTest::newRow("long Chinese line cut at a character")
-        << QByteArray("四").repeated(100) << QByteArray("'" + QByteArray("四").repeated(60) + "'…");
-    QTest::newRow("escapes count as characters")
-        << QByteArray(59, '1') + QByteArray("\x1b\x1b")
-        << QByteArray("'" + QByteArray(59, '1') + "'$'\\033'…");
+std::vector<QuotesALineRow> QuotesALineRows() {
+    // clang-format off
+    return {
+        {"plain", "4abc", "'4abc'"},
+        {"empty", "", "''"},
+        {"space kept", "1 2", "'1 2'"},
+        {"single quote", "it's", "'it'\\''s'"},
+        {"colour sequence", "\x1b[31mx", "''$'\\033''[31mx'"},
+        {"title and colour sequences", "\x1b]0;PWNED\a\x1b[31mred", "''$'\\033'']0;PWNED'$'\\a\\033''[31mred'"},
+        {"NUL at the end", std::string("3\0", 2), "'3'$'\\000'"},
+        {"tab, CR and LF by name", "a\tb\r\n", "'a'$'\\t''b'$'\\r\\n'"},
+        {"DEL", "\x7f", "''$'\\177'"},
+        {"C1 control sequence introducer", "\xc2\x9b" "31m", "''$'\\302\\233''31m'"},
+        {"byte that is not UTF-8", "1\xff", "'1'$'\\377'"},
+        {"character cut short", "\xe5\x9b", "''$'\\345\\233'"},
+        {"overlong slash", "\xc0\xaf", "''$'\\300\\257'"},
+        {"surrogate", "\xed\xa0\x80", "''$'\\355\\240\\200'"},
+        {"Chinese passes", "四", "'四'"},
+        {"no-break space passes", "1\xc2\xa0", "'1\xc2\xa0'"},
+        {"sixty characters whole", std::string(60, 'a'), "'" + std::string(60, 'a') + "'"},
+        {"long line cut with an ellipsis", std::string(200000, '7'), "'" + std::string(60, '7') + "'…"},
+        {"long Chinese line cut at a character", Repeated("四", 100), "'" + Repeated("四", 60) + "'…"},
+        {"escapes count as characters", std::string(59, '1') + "\x1b\x1b", "'" + std::string(59, '1') + "'$'\\033'…"},
+    };
+    // clang-format on
 }
 
-void QuoteTest::quotesALine() {
-    QFETCH(QByteArray, line);
-    QFETCH(QByteArray, quoted);
-    QCOMPARE(Bytes(QuoteLine(Std(line))), quoted);
+class QuotesALineTest : public ::testing::TestWithParam<QuotesALineRow> {};
+
+TEST_P(QuotesALineTest, quotesALine) {
+    const std::string& line = GetParam().line;
+    const std::string& quoted = GetParam().quoted;
+    ASSERT_EQ(QuoteLine(line), quoted);
 }
 
-void QuoteTest::quotesAName_data() {
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QByteArray>("quoted");
+INSTANTIATE_TEST_SUITE_P(QuoteTest, QuotesALineTest, ::testing::ValuesIn(QuotesALineRows()),
+                         quorvel::testing::RowName());
 
-    QTest::newRow("plain path") << QByteArray("/tmp/numbers-1.txt")
-                                << QByteArray("/tmp/numbers-1.txt");
-    QTest::newRow("Chinese name") << QByteArray("数据.txt") << QByteArray("数据.txt");
-    QTest::newRow("empty name") << QByteArray() << QByteArray("''");
-    QTest::newRow("space") << QByteArray("my numbers") << QByteArray("'my numbers'");
-    QTest::newRow("shell character") << QByteArray("a;b") << QByteArray("'a;b'");
-    QTest::newRow("colour sequence") << QByteArray("\x1b[31mx") << QByteArray("''$'\\033''[31mx'");
-    QTest::newRow("line break") << QByteArray("a\nb") << QByteArray("'a'$'\\n''b'");
-    QTest::newRow("long name kept whole") << QByteArray(300, 'n') << QByteArray(300, 'n');
+struct QuotesANameRow {
+    std::string row;
+    std::string name;
+    std::string quoted;
+};
+
+std::vector<QuotesANameRow> QuotesANameRows() {
+    // clang-format off
+    return {
+        {"plain path", "/tmp/numbers-1.txt", "/tmp/numbers-1.txt"},
+        {"Chinese name", "数据.txt", "数据.txt"},
+        {"empty name", "", "''"},
+        {"space", "my numbers", "'my numbers'"},
+        {"shell character", "a;b", "'a;b'"},
+        {"colour sequence", "\x1b[31mx", "''$'\\033''[31mx'"},
+        {"line break", "a\nb", "'a'$'\\n''b'"},
+        {"long name kept whole", std::string(300, 'n'), std::string(300, 'n')},
+    };
+    // clang-format on
 }
 
-void QuoteTest::quotesAName() {
-    QFETCH(QByteArray, name);
-    QFETCH(QByteArray, quoted);
-    QCOMPARE(Bytes(QuoteName(Std(name))), quoted);
+class QuotesANameTest : public ::testing::TestWithParam<QuotesANameRow> {};
+
+TEST_P(QuotesANameTest, quotesAName) {
+    const std::string& name = GetParam().name;
+    const std::string& quoted = GetParam().quoted;
+    ASSERT_EQ(QuoteName(name), quoted);
 }
 
-void QuoteTest::escapesAMessage_data() {
-    QTest::addColumn<QByteArray>("message");
-    QTest::addColumn<QByteArray>("escaped");
+INSTANTIATE_TEST_SUITE_P(QuoteTest, QuotesANameTest, ::testing::ValuesIn(QuotesANameRows()),
+                         quorvel::testing::RowName());
 
-    QTest::newRow("plain") << QByteArray("x: No such file or directory")
-                           << QByteArray("x: No such file or directory");
-    QTest::newRow("Chinese") << QByteArray("请输入要计算的数据")
-                             << QByteArray("请输入要计算的数据");
-    QTest::newRow("colour sequence")
-        << QByteArray("\x1b[31mx: gone") << QByteArray("\\033[31mx: gone");
-    QTest::newRow("bell and invalid byte") << QByteArray("a\a\xff") << QByteArray("a\\007\\377");
-    QTest::newRow("C1 control") << QByteArray("\xc2\x9b") << QByteArray("\\302\\233");
+struct EscapesAMessageRow {
+    std::string row;
+    std::string message;
+    std::string escaped;
+};
+
+std::vector<EscapesAMessageRow> EscapesAMessageRows() {
+    // clang-format off
+    return {
+        {"plain", "x: No such file or directory", "x: No such file or directory"},
+        {"Chinese", "请输入要计算的数据", "请输入要计算的数据"},
+        {"colour sequence", "\x1b[31mx: gone", "\\033[31mx: gone"},
+        {"bell and invalid byte", "a\a\xff", "a\\007\\377"},
+        {"C1 control", "\xc2\x9b", "\\302\\233"},
+    };
+    // clang-format on
 }
 
-void QuoteTest::escapesAMessage() {
-    QFETCH(QByteArray, message);
-    QFETCH(QByteArray, escaped);
-    QCOMPARE(Bytes(EscapeControlCharacters(Std(message))), escaped);
+class EscapesAMessageTest : public ::testing::TestWithParam<EscapesAMessageRow> {};
+
+TEST_P(EscapesAMessageTest, escapesAMessage) {
+    const std::string& message = GetParam().message;
+    const std::string& escaped = GetParam().escaped;
+    ASSERT_EQ(EscapeControlCharacters(message), escaped);
 }
 
-QTEST_APPLESS_MAIN(QuoteTest)
-#include "tst_quote.moc"
+INSTANTIATE_TEST_SUITE_P(QuoteTest, EscapesAMessageTest, ::testing::ValuesIn(EscapesAMessageRows()),
+                         quorvel::testing::RowName());

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
@@ -333,7 +334,11 @@ void TestMainWindow::whatCannotFitInMemoryIsRefusedWithAMessage() {
 
     QCOMPARE(watcher.seen.size(), 1);
     QCOMPARE(watcher.seen.first().title, QStringLiteral("信息："));
-    QCOMPARE(watcher.seen.first().text, QStringLiteral("内存不足，无法计算这么多数据"));
+    // The same message as quorvel-cv's, with the figures (script::CalculationMessage).
+    const QRegularExpression refused(QRegularExpression::anchoredPattern(
+        QStringLiteral("内存不足，无法计算这么多数据（约需 [0-9]+ MB，可用 [0-9]+ MB）")));
+    QVERIFY2(refused.match(watcher.seen.first().text).hasMatch(),
+             qPrintable(watcher.seen.first().text));
     QCOMPARE(ReadOuts(), (QStringList{"3", "4", "1", "0.25"}));     // the earlier result stays
     QCOMPARE(Text(id::kInputBox), QStringLiteral("1\n2\n3\n4\n"));  // and so does the input
     Click(id::kComputeButton);

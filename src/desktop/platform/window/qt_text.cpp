@@ -4,9 +4,7 @@
 // characters go through the code page.
 #include "desktop/platform/window/qt_text.h"
 
-#include <cstdint>
-#include <cstring>
-
+#include "core/ascii.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/text/outside_text.h"
 
@@ -42,12 +40,12 @@ QByteArray PastedTextUtf8(const QString& text) {
 }
 
 std::string InputBoxUtf8FromText(const Text& text) {
-    if (IsAscii(text)) return quorvel::text::WithCrLfLineBreaks(text);
+    if (ascii::IsAscii(text)) return quorvel::text::WithCrLfLineBreaks(text);
     return quorvel::text::WithCrLfLineBreaks(codepage::Utf8FromGbk(text));
 }
 
 Text TextFromInputBoxUtf8(std::string_view utf8) {
-    if (IsAscii(utf8)) return Text(utf8);
+    if (ascii::IsAscii(utf8)) return Text(utf8);
     // GBK never takes more bytes than UTF-8 for the same characters, and a character GBK
     // lacks (two to four bytes in UTF-8) becomes the one byte '?'.
     Text text;
@@ -74,21 +72,6 @@ Text TextFromInputBoxUtf8(std::string_view utf8) {
         }
     }
     return text;
-}
-
-bool IsAscii(std::string_view bytes) {
-    // Eight bytes at a time: the compiler turns the loop into vector instructions, and a
-    // million lines are checked in about a millisecond.
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-    std::uint64_t seen = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        seen |= word;
-    }
-    for (; i < bytes.size(); ++i) seen |= static_cast<unsigned char>(bytes[i]);
-    return (seen & kHighBits) == 0;
 }
 
 }  // namespace quorvel::window::detail

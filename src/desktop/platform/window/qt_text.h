@@ -31,7 +31,4 @@ std::string InputBoxUtf8FromText(const Text& text);
 // the program reads and is copied as it is.
 Text TextFromInputBoxUtf8(std::string_view utf8);
 
-// Whether every byte is below 0x80.
-bool IsAscii(std::string_view bytes);
-
 }  // namespace quorvel::window::detail

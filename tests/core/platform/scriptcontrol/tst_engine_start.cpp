@@ -3,26 +3,22 @@
 // the engine dying while it starts, both end in one line that says what the engine needs.
 #include <sys/resource.h>
 
-#include <QProcess>
-#include <QRegularExpression>
-#include <QtTest>
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
 #include "core/platform/memory/memory_room.h"
 #include "core/platform/scriptcontrol/engine_start.h"
 #include "core/platform/scriptcontrol/js_engine.h"
+#include "tables.h"
 
 using namespace quorvel;
-
-class EngineStartTest : public QObject {
-    Q_OBJECT
-
-private Q_SLOTS:
-    void underALimit_data();
-    void underALimit();
-};
 
 namespace {
 
@@ -47,60 +43,65 @@ int RunChild(const char* what, const char* roomMiB) {
 
 }  // namespace
 
-void EngineStartTest::underALimit_data() {
-    QTest::addColumn<QString>("what");
-    QTest::addColumn<int>("roomMiB");
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("output");
-    QTest::addColumn<QString>("error");  // a pattern for the whole of standard error
+struct UnderALimitRow {
+    std::string row;
+    std::string what;
+    int roomMiB;
+    int exitCode;
+    std::string output;
+    std::string error;  // a pattern for the whole of standard error
+};
 
-    const QString cannot = QStringLiteral(
-        "计算引擎无法启动：地址空间不足，地址空间的限制（ulimit -v）至少要 ([0-9]+) KB\n");
-    QTest::newRow("check: room enough") << "check" << 6144 << 0 << "can start\n" << QString();
-    QTest::newRow("check: 2 GiB is too little") << "check" << 2048 << 1 << QString() << cannot;
-    QTest::newRow("start: room enough") << "start" << 6144 << 0 << "started\n" << QString();
-    // The engine asks for less than its default 1 GiB of executable memory.
-    QTest::newRow("check: 4.5 GiB is enough") << "check" << 4608 << 0 << "can start\n" << QString();
-    QTest::newRow("start: 4.5 GiB is enough") << "start" << 4608 << 0 << "started\n" << QString();
-    QTest::newRow("start: dies at 2 GiB, and says so")
-        << "start" << 2048 << 1 << QString() << "tst_engine_start: " + cannot;
-    QTest::newRow("start: dies at 100 MiB, and says so")
-        << "start" << 100 << 1 << QString() << "tst_engine_start: " + cannot;
+std::vector<UnderALimitRow> UnderALimitRows() {
+    const std::string cannot =
+        "计算引擎无法启动：地址空间不足，地址空间的限制（ulimit -v）至少要 ([0-9]+) KB\n";
+
+    // clang-format off
+    return {
+        {"check: room enough", "check", 6144, 0, "can start\n", ""},
+        {"check: 2 GiB is too little", "check", 2048, 1, "", cannot},
+        {"start: room enough", "start", 6144, 0, "started\n", ""},
+        // The engine asks for less than its default 1 GiB of executable memory.
+        {"check: 4.5 GiB is enough", "check", 4608, 0, "can start\n", ""},
+        {"start: 4.5 GiB is enough", "start", 4608, 0, "started\n", ""},
+        {"start: dies at 2 GiB, and says so", "start", 2048, 1, "", "tst_engine_start: " + cannot},
+        {"start: dies at 100 MiB, and says so", "start", 100, 1, "", "tst_engine_start: " + cannot},
+    };
+    // clang-format on
 }
 
-void EngineStartTest::underALimit() {
+class UnderALimitTest : public ::testing::TestWithParam<UnderALimitRow> {};
+
+TEST_P(UnderALimitTest, underALimit) {
 #if defined(__SANITIZE_ADDRESS__)
-    QSKIP("AddressSanitizer's shadow memory does not fit under an address-space limit");
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under an address-space limit";
 #endif
-    QFETCH(QString, what);
-    QFETCH(int, roomMiB);
-    QFETCH(int, exitCode);
-    QFETCH(QString, output);
-    QFETCH(QString, error);
+    const std::string& what = GetParam().what;
+    const int& roomMiB = GetParam().roomMiB;
+    const int& exitCode = GetParam().exitCode;
+    const std::string& output = GetParam().output;
+    const std::string& error = GetParam().error;
 
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--child", what, QString::number(roomMiB)});
-    QVERIFY2(child.waitForFinished(60000), "the child did not end");
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);  // no signal
-    const QString standardError = QString::fromUtf8(child.readAllStandardError());
-    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), output);
-    const QRegularExpressionMatch match =
-        QRegularExpression(QRegularExpression::anchoredPattern(error)).match(standardError);
-    QVERIFY2(match.hasMatch(), qPrintable(standardError));
-    if (!error.isEmpty()) {
+    const quorvel::testing::ChildRun child = quorvel::testing::RunChild(
+        {quorvel::testing::OwnExecutable(), "--child", what, std::to_string(roomMiB)});
+    ASSERT_NE(child.exitCode, -1) << "the child did not end";
+    ASSERT_NE(child.exitCode, -2);  // no signal
+    ASSERT_EQ(child.out, output);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(child.err, match, std::regex(error))) << child.err;
+    if (!error.empty()) {
         // The limit named is one at which the engine starts: above what it reserves.
-        QVERIFY2(match.captured(1).toULongLong() * 1024 > scriptcontrol::kEngineStartAddressSpace,
-                 qPrintable(match.captured(1)));
+        ASSERT_TRUE(std::stoull(match[1].str()) * 1024 > scriptcontrol::kEngineStartAddressSpace)
+            << match[1].str();
     }
-    QCOMPARE(child.exitCode(), exitCode);
+    ASSERT_EQ(child.exitCode, exitCode);
 }
+
+INSTANTIATE_TEST_SUITE_P(EngineStartTest, UnderALimitTest, ::testing::ValuesIn(UnderALimitRows()),
+                         quorvel::testing::RowName());
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3]);
-    QCoreApplication application(argc, argv);
-    EngineStartTest test;
-    return QTest::qExec(&test, argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
-
-#include "tst_engine_start.moc"

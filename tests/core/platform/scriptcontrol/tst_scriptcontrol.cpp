@@ -1,16 +1,24 @@
 // The "ScriptControl" object driven through its dispatch interface, as the script host does.
-#include <QElapsedTimer>
-#include <QtTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/platform/automation/apartment.h"
 #include "core/platform/scriptcontrol/script_control.h"
+#include "tables.h"
+#include "utf.h"
 
 using namespace quorvel;
 using automation::InvokeKind;
 using automation::Variant;
 namespace hr = automation::hr;
-
-Q_DECLARE_METATYPE(automation::HResult)
+using namespace std::string_literals;
+using quorvel::testing::Utf16FromUtf8;
+using quorvel::testing::Utf8FromUtf16;
+using Strings = std::vector<std::string>;
 
 namespace {
 
@@ -30,228 +38,232 @@ Call Invoke(scriptcontrol::ScriptControl& control, const char16_t* member, Invok
 
 Variant S(const char16_t* s) { return Variant::FromString(s); }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
+// Milliseconds since `start`.
+long long MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
 }  // namespace
 
-class TestScriptControl : public QObject {
-    Q_OBJECT
-
-private Q_SLOTS:
-    void evaluatesCodeAndCallsFunctions_data();
-    void evaluatesCodeAndCallsFunctions();
-    void failures_data();
-    void failures();
-    void typeInfoDescribesMembers();
-    void propertiesKeepTheirValues();
-    void languageAcceptsOnlyJScript();
-    void resetDiscardsCode();
-    void timeoutInterruptsEndlessLoop();
-    void garbageCollectedAfterEveryCall_data();
-    void garbageCollectedAfterEveryCall();
-    void userDataIsNeverCode();
-    void createdThroughTheRegistry();
+struct EvaluatesCodeAndCallsFunctionsRow {
+    std::string row;
+    std::string setup;
+    std::string member;
+    Strings arguments;
+    std::string expected;  // the value as text, "<empty>" for none
 };
 
-void TestScriptControl::evaluatesCodeAndCallsFunctions_data() {
-    QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("member");
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("expected");  // the value as text, "<empty>" for none
-
-    QTest::newRow("Eval number") << ""
-                                 << "Eval" << QStringList{"1 + 2"} << "3";
-    QTest::newRow("Eval string") << ""
-                                 << "Eval" << QStringList{"'a' + 'b'"} << "ab";
-    QTest::newRow("Eval boolean") << ""
-                                  << "Eval" << QStringList{"1 < 2"} << "true";
-    QTest::newRow("Eval undefined") << ""
-                                    << "Eval" << QStringList{"undefined"} << "<empty>";
-    QTest::newRow("Eval object by its string") << ""
-                                               << "Eval" << QStringList{"[1, 2]"} << "1,2";
-    QTest::newRow("ExecuteStatement drops value")
-        << ""
-        << "ExecuteStatement" << QStringList{"40 + 2"} << "<empty>";
-    QTest::newRow("Run no arguments") << "function f() { return arguments.length; }"
-                                      << "Run" << QStringList{"f"} << "0";
-    QTest::newRow("Run strings stay strings") << "function f(a, b) { return a + b; }"
-                                              << "Run" << QStringList{"f", "1", "2"} << "12";
-    QTest::newRow("Run many arguments")
-        << "function f() { return arguments.length; }"
-        << "Run" << QStringList{"f", "a", "b", "c", "d", "e", "f"} << "6";
-    QTest::newRow("Run Chinese text")
-        << "function f(s) { return s.length + s; }"
-        << "Run" << QStringList{"f", QStringLiteral("中文")} << QStringLiteral("2中文");
-    QTest::newRow("Run text with a NUL character")
-        << "function f(s) { return s.length + ':' + s.charCodeAt(1); }"
-        << "Run" << QStringList{"f", QString("a") + QChar(0) + "b"} << "3:0";
-    QTest::newRow("Run long ASCII text")
-        << "function f(s) { return s.split(',').length; }"
-        << "Run" << QStringList{"f", QString("1,").repeated(5000) + "1"} << "5001";
-    QTest::newRow("AddCode defines")
-        << ""
-        << "AddCode" << QStringList{"function g() { return 7; }"} << "<empty>";
+std::vector<EvaluatesCodeAndCallsFunctionsRow> EvaluatesCodeAndCallsFunctionsRows() {
+    // clang-format off
+    return {
+        {"Eval number", "", "Eval", Strings{"1 + 2"}, "3"},
+        {"Eval string", "", "Eval", Strings{"'a' + 'b'"}, "ab"},
+        {"Eval boolean", "", "Eval", Strings{"1 < 2"}, "true"},
+        {"Eval undefined", "", "Eval", Strings{"undefined"}, "<empty>"},
+        {"Eval object by its string", "", "Eval", Strings{"[1, 2]"}, "1,2"},
+        {"ExecuteStatement drops value", "", "ExecuteStatement", Strings{"40 + 2"}, "<empty>"},
+        {"Run no arguments", "function f() { return arguments.length; }", "Run", Strings{"f"}, "0"},
+        {"Run strings stay strings", "function f(a, b) { return a + b; }", "Run", Strings{"f", "1", "2"}, "12"},
+        {"Run many arguments", "function f() { return arguments.length; }", "Run", Strings{"f", "a", "b", "c", "d", "e", "f"}, "6"},
+        {"Run Chinese text", "function f(s) { return s.length + s; }", "Run", Strings{"f", "中文"}, "2中文"},
+        {"Run text with a NUL character", "function f(s) { return s.length + ':' + s.charCodeAt(1); }", "Run", Strings{"f", "a\0b"s}, "3:0"},
+        {"Run long ASCII text", "function f(s) { return s.split(',').length; }", "Run", Strings{"f", Repeated("1,", 5000) + "1"}, "5001"},
+        {"AddCode defines", "", "AddCode", Strings{"function g() { return 7; }"}, "<empty>"},
+    };
+    // clang-format on
 }
 
-void TestScriptControl::evaluatesCodeAndCallsFunctions() {
-    QFETCH(QString, setup);
-    QFETCH(QString, member);
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, expected);
+class EvaluatesCodeAndCallsFunctionsTest
+    : public ::testing::TestWithParam<EvaluatesCodeAndCallsFunctionsRow> {};
+
+TEST_P(EvaluatesCodeAndCallsFunctionsTest, evaluatesCodeAndCallsFunctions) {
+    const std::string& setup = GetParam().setup;
+    const std::string& member = GetParam().member;
+    const Strings& arguments = GetParam().arguments;
+    const std::string& expected = GetParam().expected;
 
     scriptcontrol::ScriptControl control;
-    if (!setup.isEmpty()) {
-        QCOMPARE(Invoke(control, u"ExecuteStatement", InvokeKind::Method,
-                        {Variant::FromString(setup.toStdU16String())})
-                     .result,
-                 hr::S_OK);
+    if (!setup.empty()) {
+        ASSERT_EQ(Invoke(control, u"ExecuteStatement", InvokeKind::Method,
+                         {Variant::FromString(Utf16FromUtf8(setup))})
+                      .result,
+                  hr::S_OK);
     }
     std::vector<Variant> args;
-    for (const QString& a : arguments) args.push_back(Variant::FromString(a.toStdU16String()));
-    const Call call = Invoke(control, member.toStdU16String().c_str(), InvokeKind::Method, args);
-    QCOMPARE(call.result, hr::S_OK);
+    for (const std::string& a : arguments) args.push_back(Variant::FromString(Utf16FromUtf8(a)));
+    const Call call = Invoke(control, Utf16FromUtf8(member).c_str(), InvokeKind::Method, args);
+    ASSERT_EQ(call.result, hr::S_OK);
     std::u16string text;
-    QCOMPARE(automation::ChangeToString(call.value, text), hr::S_OK);
-    QCOMPARE(call.value.isEmpty() ? QString("<empty>") : QString::fromStdU16String(text), expected);
+    ASSERT_EQ(automation::ChangeToString(call.value, text), hr::S_OK);
+    ASSERT_EQ(call.value.isEmpty() ? std::string("<empty>") : Utf8FromUtf16(text), expected);
 }
 
-void TestScriptControl::failures_data() {
-    QTest::addColumn<QString>("member");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<automation::HResult>("expected");
+INSTANTIATE_TEST_SUITE_P(TestScriptControl, EvaluatesCodeAndCallsFunctionsTest,
+                         ::testing::ValuesIn(EvaluatesCodeAndCallsFunctionsRows()),
+                         quorvel::testing::RowName());
 
+struct FailuresRow {
+    std::string row;
+    std::string member;
+    int kind;
+    Strings arguments;
+    automation::HResult expected;
+};
+
+std::vector<FailuresRow> FailuresRows() {
     const int method = int(InvokeKind::Method);
-    QTest::newRow("syntax error") << "ExecuteStatement" << method << QStringList{"function ("}
-                                  << hr::DISP_E_EXCEPTION;
-    QTest::newRow("thrown error") << "Eval" << method << QStringList{"throw new Error('x')"}
-                                  << hr::DISP_E_EXCEPTION;
-    QTest::newRow("undefined procedure")
-        << "Run" << method << QStringList{"nowhere"} << hr::DISP_E_EXCEPTION;
-    QTest::newRow("procedure not a function")
-        << "Run" << method << QStringList{"Math"} << hr::DISP_E_EXCEPTION;
-    QTest::newRow("Run without a name")
-        << "Run" << method << QStringList{} << hr::DISP_E_BADPARAMCOUNT;
-    QTest::newRow("unknown member")
-        << "Frobnicate" << method << QStringList{} << hr::DISP_E_UNKNOWNNAME;
-    QTest::newRow("method read as property")
-        << "Eval" << int(InvokeKind::PropertyGet) << QStringList{} << hr::DISP_E_MEMBERNOTFOUND;
-    QTest::newRow("Timeout not a number") << "Timeout" << int(InvokeKind::PropertyPut)
-                                          << QStringList{"soon"} << hr::DISP_E_TYPEMISMATCH;
-    QTest::newRow("State out of range")
-        << "State" << int(InvokeKind::PropertyPut) << QStringList{"7"} << hr::E_INVALIDARG;
+
+    // clang-format off
+    return {
+        {"syntax error", "ExecuteStatement", method, Strings{"function ("}, hr::DISP_E_EXCEPTION},
+        {"thrown error", "Eval", method, Strings{"throw new Error('x')"}, hr::DISP_E_EXCEPTION},
+        {"undefined procedure", "Run", method, Strings{"nowhere"}, hr::DISP_E_EXCEPTION},
+        {"procedure not a function", "Run", method, Strings{"Math"}, hr::DISP_E_EXCEPTION},
+        {"Run without a name", "Run", method, Strings{}, hr::DISP_E_BADPARAMCOUNT},
+        {"unknown member", "Frobnicate", method, Strings{}, hr::DISP_E_UNKNOWNNAME},
+        {"method read as property", "Eval", int(InvokeKind::PropertyGet), Strings{}, hr::DISP_E_MEMBERNOTFOUND},
+        {"Timeout not a number", "Timeout", int(InvokeKind::PropertyPut), Strings{"soon"}, hr::DISP_E_TYPEMISMATCH},
+        {"State out of range", "State", int(InvokeKind::PropertyPut), Strings{"7"}, hr::E_INVALIDARG},
+    };
+    // clang-format on
 }
 
-void TestScriptControl::failures() {
-    QFETCH(QString, member);
-    QFETCH(int, kind);
-    QFETCH(QStringList, arguments);
-    QFETCH(automation::HResult, expected);
+class FailuresTest : public ::testing::TestWithParam<FailuresRow> {};
+
+TEST_P(FailuresTest, failures) {
+    const std::string& member = GetParam().member;
+    const int& kind = GetParam().kind;
+    const Strings& arguments = GetParam().arguments;
+    const automation::HResult& expected = GetParam().expected;
 
     scriptcontrol::ScriptControl control;
     std::vector<Variant> args;
-    for (const QString& a : arguments) args.push_back(Variant::FromString(a.toStdU16String()));
+    for (const std::string& a : arguments) args.push_back(Variant::FromString(Utf16FromUtf8(a)));
     const Call call =
-        Invoke(control, member.toStdU16String().c_str(), static_cast<InvokeKind>(kind), args);
-    QCOMPARE(call.result, expected);
-    QVERIFY(call.value.isEmpty());
+        Invoke(control, Utf16FromUtf8(member).c_str(), static_cast<InvokeKind>(kind), args);
+    ASSERT_EQ(call.result, expected);
+    ASSERT_TRUE(call.value.isEmpty());
 }
 
-void TestScriptControl::typeInfoDescribesMembers() {
+INSTANTIATE_TEST_SUITE_P(TestScriptControl, FailuresTest, ::testing::ValuesIn(FailuresRows()),
+                         quorvel::testing::RowName());
+
+TEST(TestScriptControl, typeInfoDescribesMembers) {
     scriptcontrol::ScriptControl control;
     const automation::TypeInfo* info = control.GetTypeInfo();
-    QVERIFY(info);
+    ASSERT_TRUE(info);
     const auto run = info->FindName(u"run");  // names ignore case
-    QVERIFY(run);
+    ASSERT_TRUE(run);
     const auto* runDescription = info->Describe(*run, InvokeKind::Method);
-    QVERIFY(runDescription);
-    QVERIFY(runDescription->variableArguments);
+    ASSERT_TRUE(runDescription);
+    ASSERT_TRUE(runDescription->variableArguments);
     const auto* evalDescription = info->Describe(*info->FindName(u"Eval"), InvokeKind::Method);
-    QCOMPARE(evalDescription->parameterCount, 1);
-    QVERIFY(!evalDescription->variableArguments);
-    QVERIFY(info->Describe(*info->FindName(u"Timeout"), InvokeKind::PropertyPut));
+    ASSERT_EQ(evalDescription->parameterCount, 1);
+    ASSERT_TRUE(!evalDescription->variableArguments);
+    ASSERT_TRUE(info->Describe(*info->FindName(u"Timeout"), InvokeKind::PropertyPut));
 }
 
-void TestScriptControl::propertiesKeepTheirValues() {
+TEST(TestScriptControl, propertiesKeepTheirValues) {
     scriptcontrol::ScriptControl control;
-    QCOMPARE(Invoke(control, u"Timeout", InvokeKind::PropertyGet).value, Variant::FromInt32(10000));
-    QCOMPARE(Invoke(control, u"AllowUI", InvokeKind::PropertyGet).value, Variant::FromBool(true));
+    ASSERT_EQ(Invoke(control, u"Timeout", InvokeKind::PropertyGet).value,
+              Variant::FromInt32(10000));
+    ASSERT_EQ(Invoke(control, u"AllowUI", InvokeKind::PropertyGet).value, Variant::FromBool(true));
 
-    QCOMPARE(Invoke(control, u"Timeout", InvokeKind::PropertyPut, {Variant::FromInt32(-1)}).result,
-             hr::S_OK);
-    QCOMPARE(Invoke(control, u"Timeout", InvokeKind::PropertyGet).value, Variant::FromInt32(-1));
-    QCOMPARE(Invoke(control, u"State", InvokeKind::PropertyPut, {Variant::FromInt32(1)}).result,
-             hr::S_OK);
-    QCOMPARE(Invoke(control, u"State", InvokeKind::Method).value, Variant::FromInt32(1));
-    QCOMPARE(
+    ASSERT_EQ(Invoke(control, u"Timeout", InvokeKind::PropertyPut, {Variant::FromInt32(-1)}).result,
+              hr::S_OK);
+    ASSERT_EQ(Invoke(control, u"Timeout", InvokeKind::PropertyGet).value, Variant::FromInt32(-1));
+    ASSERT_EQ(Invoke(control, u"State", InvokeKind::PropertyPut, {Variant::FromInt32(1)}).result,
+              hr::S_OK);
+    ASSERT_EQ(Invoke(control, u"State", InvokeKind::Method).value, Variant::FromInt32(1));
+    ASSERT_EQ(
         Invoke(control, u"AllowUI", InvokeKind::PropertyPut, {Variant::FromBool(false)}).result,
         hr::S_OK);
-    QCOMPARE(Invoke(control, u"AllowUI", InvokeKind::PropertyGet).value, Variant::FromBool(false));
-    QCOMPARE(Invoke(control, u"SitehWnd", InvokeKind::PropertyPut, {Variant::FromInt32(42)}).result,
-             hr::S_OK);
-    QCOMPARE(Invoke(control, u"SitehWnd", InvokeKind::PropertyGet).value, Variant::FromInt32(42));
+    ASSERT_EQ(Invoke(control, u"AllowUI", InvokeKind::PropertyGet).value, Variant::FromBool(false));
+    ASSERT_EQ(
+        Invoke(control, u"SitehWnd", InvokeKind::PropertyPut, {Variant::FromInt32(42)}).result,
+        hr::S_OK);
+    ASSERT_EQ(Invoke(control, u"SitehWnd", InvokeKind::PropertyGet).value, Variant::FromInt32(42));
 }
 
-void TestScriptControl::languageAcceptsOnlyJScript() {
+TEST(TestScriptControl, languageAcceptsOnlyJScript) {
     scriptcontrol::ScriptControl control;
-    QCOMPARE(Invoke(control, u"Language", InvokeKind::PropertyPut, {S(u"jscript")}).result,
-             hr::S_OK);
-    QCOMPARE(Invoke(control, u"Language", InvokeKind::PropertyPut, {S(u"vbs")}).result,
-             hr::DISP_E_EXCEPTION);
-    QCOMPARE(Invoke(control, u"Language", InvokeKind::PropertyGet).value, S(u"JScript"));
+    ASSERT_EQ(Invoke(control, u"Language", InvokeKind::PropertyPut, {S(u"jscript")}).result,
+              hr::S_OK);
+    ASSERT_EQ(Invoke(control, u"Language", InvokeKind::PropertyPut, {S(u"vbs")}).result,
+              hr::DISP_E_EXCEPTION);
+    ASSERT_EQ(Invoke(control, u"Language", InvokeKind::PropertyGet).value, S(u"JScript"));
 }
 
-void TestScriptControl::resetDiscardsCode() {
+TEST(TestScriptControl, resetDiscardsCode) {
     scriptcontrol::ScriptControl control;
-    QCOMPARE(Invoke(control, u"ExecuteStatement", InvokeKind::Method, {S(u"var kept = 5")}).result,
-             hr::S_OK);
-    QCOMPARE(Invoke(control, u"Eval", InvokeKind::Method, {S(u"kept")}).value,
-             Variant::FromDouble(5));
-    QCOMPARE(Invoke(control, u"Reset", InvokeKind::Method).result, hr::S_OK);
-    QCOMPARE(Invoke(control, u"Eval", InvokeKind::Method, {S(u"kept")}).result,
-             hr::DISP_E_EXCEPTION);
+    ASSERT_EQ(Invoke(control, u"ExecuteStatement", InvokeKind::Method, {S(u"var kept = 5")}).result,
+              hr::S_OK);
+    ASSERT_EQ(Invoke(control, u"Eval", InvokeKind::Method, {S(u"kept")}).value,
+              Variant::FromDouble(5));
+    ASSERT_EQ(Invoke(control, u"Reset", InvokeKind::Method).result, hr::S_OK);
+    ASSERT_EQ(Invoke(control, u"Eval", InvokeKind::Method, {S(u"kept")}).result,
+              hr::DISP_E_EXCEPTION);
 }
 
-void TestScriptControl::timeoutInterruptsEndlessLoop() {
+TEST(TestScriptControl, timeoutInterruptsEndlessLoop) {
     scriptcontrol::ScriptControl control;
     constexpr int kTimeoutMs = 200;
-    QCOMPARE(Invoke(control, u"Timeout", InvokeKind::PropertyPut, {Variant::FromInt32(kTimeoutMs)})
-                 .result,
-             hr::S_OK);
-    QCOMPARE(Invoke(control, u"ExecuteStatement", InvokeKind::Method,
-                    {S(u"function spin() { for (;;) {} }")})
-                 .result,
-             hr::S_OK);
+    ASSERT_EQ(Invoke(control, u"Timeout", InvokeKind::PropertyPut, {Variant::FromInt32(kTimeoutMs)})
+                  .result,
+              hr::S_OK);
+    ASSERT_EQ(Invoke(control, u"ExecuteStatement", InvokeKind::Method,
+                     {S(u"function spin() { for (;;) {} }")})
+                  .result,
+              hr::S_OK);
 
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(Invoke(control, u"Run", InvokeKind::Method, {S(u"spin")}).result, hr::WIN32_TIMEOUT);
-    const qint64 elapsed = clock.elapsed();
-    qInfo("endless loop interrupted after %lld ms (Timeout %d ms)", elapsed, kTimeoutMs);
-    QVERIFY2(elapsed >= kTimeoutMs * 9 / 10, "interrupted before its time");
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Invoke(control, u"Run", InvokeKind::Method, {S(u"spin")}).result, hr::WIN32_TIMEOUT);
+    const long long elapsed = MsSince(start);
+    std::printf("endless loop interrupted after %lld ms (Timeout %d ms)\n", elapsed, kTimeoutMs);
+    ASSERT_TRUE(elapsed >= kTimeoutMs * 9 / 10) << "interrupted before its time";
 
     // The engine stays usable after an interruption, and every later runaway call is
     // interrupted too, however calls and interruptions alternate.
     for (int round = 0; round < 6; ++round) {
-        QCOMPARE(Invoke(control, u"Eval", InvokeKind::Method, {S(u"6 * 7")}).value,
-                 Variant::FromDouble(42));
-        clock.restart();
-        QCOMPARE(Invoke(control, u"Eval", InvokeKind::Method, {S(u"spin()")}).result,
-                 hr::WIN32_TIMEOUT);
-        QVERIFY(clock.elapsed() >= kTimeoutMs * 9 / 10);
+        ASSERT_EQ(Invoke(control, u"Eval", InvokeKind::Method, {S(u"6 * 7")}).value,
+                  Variant::FromDouble(42));
+        start = std::chrono::steady_clock::now();
+        ASSERT_EQ(Invoke(control, u"Eval", InvokeKind::Method, {S(u"spin()")}).result,
+                  hr::WIN32_TIMEOUT);
+        ASSERT_TRUE(MsSince(start) >= kTimeoutMs * 9 / 10);
     }
 }
 
-void TestScriptControl::garbageCollectedAfterEveryCall_data() {
-    QTest::addColumn<QString>("procedure");
-    QTest::addColumn<automation::HResult>("expected");
+struct GarbageCollectedAfterEveryCallRow {
+    std::string row;
+    std::string procedure;
+    automation::HResult expected;
+};
 
-    QTest::newRow("call that returns") << "leaveGarbage" << hr::S_OK;
-    QTest::newRow("call that throws") << "leaveGarbageAndThrow" << hr::DISP_E_EXCEPTION;
-    QTest::newRow("call that runs out of time") << "leaveGarbageAndSpin" << hr::WIN32_TIMEOUT;
+std::vector<GarbageCollectedAfterEveryCallRow> GarbageCollectedAfterEveryCallRows() {
+    // clang-format off
+    return {
+        {"call that returns", "leaveGarbage", hr::S_OK},
+        {"call that throws", "leaveGarbageAndThrow", hr::DISP_E_EXCEPTION},
+        {"call that runs out of time", "leaveGarbageAndSpin", hr::WIN32_TIMEOUT},
+    };
+    // clang-format on
 }
 
-void TestScriptControl::garbageCollectedAfterEveryCall() {
-    QFETCH(QString, procedure);
-    QFETCH(automation::HResult, expected);
+class GarbageCollectedAfterEveryCallTest
+    : public ::testing::TestWithParam<GarbageCollectedAfterEveryCallRow> {};
+
+TEST_P(GarbageCollectedAfterEveryCallTest, garbageCollectedAfterEveryCall) {
+    const std::string& procedure = GetParam().procedure;
+    const automation::HResult& expected = GetParam().expected;
 
     // A call leaves objects that only weak references reach. Far too few to make the engine
     // collect on its own, they are gone by the next call only if the call's end collected
@@ -259,53 +271,54 @@ void TestScriptControl::garbageCollectedAfterEveryCall() {
     // reference; all of them stay without a collection.
     constexpr int kObjects = 1000;
     scriptcontrol::ScriptControl control;
-    QCOMPARE(Invoke(control, u"Timeout", InvokeKind::PropertyPut, {Variant::FromInt32(300)}).result,
-             hr::S_OK);
-    QCOMPARE(Invoke(control, u"ExecuteStatement", InvokeKind::Method,
-                    {S(u"var refs = [];"
-                       "function leaveGarbage(n) {"
-                       "  for (var i = 0; i < n; i++) refs.push(new WeakRef({ value: i }));"
-                       "  return refs.length; }"
-                       "function leaveGarbageAndThrow(n) { leaveGarbage(n); throw new Error('x'); }"
-                       "function leaveGarbageAndSpin(n) { leaveGarbage(n); for (;;) {} }"
-                       "function survivors() {"
-                       "  return refs.filter(function (r) { return r.deref() !== undefined; })"
-                       "      .length; }")})
-                 .result,
-             hr::S_OK);
+    ASSERT_EQ(
+        Invoke(control, u"Timeout", InvokeKind::PropertyPut, {Variant::FromInt32(300)}).result,
+        hr::S_OK);
+    ASSERT_EQ(
+        Invoke(control, u"ExecuteStatement", InvokeKind::Method,
+               {S(u"var refs = [];"
+                  "function leaveGarbage(n) {"
+                  "  for (var i = 0; i < n; i++) refs.push(new WeakRef({ value: i }));"
+                  "  return refs.length; }"
+                  "function leaveGarbageAndThrow(n) { leaveGarbage(n); throw new Error('x'); }"
+                  "function leaveGarbageAndSpin(n) { leaveGarbage(n); for (;;) {} }"
+                  "function survivors() {"
+                  "  return refs.filter(function (r) { return r.deref() !== undefined; })"
+                  "      .length; }")})
+            .result,
+        hr::S_OK);
 
     const Call call = Invoke(control, u"Run", InvokeKind::Method,
-                             {S(procedure.toStdU16String().c_str()), Variant::FromInt32(kObjects)});
-    QCOMPARE(call.result, expected);
+                             {S(Utf16FromUtf8(procedure).c_str()), Variant::FromInt32(kObjects)});
+    ASSERT_EQ(call.result, expected);
     const Call survivors = Invoke(control, u"Run", InvokeKind::Method, {S(u"survivors")});
-    QCOMPARE(survivors.result, hr::S_OK);
-    QVERIFY2(survivors.value.number() < kObjects / 100,
-             qPrintable(QString("%1 of %2 objects outlived the call")
-                            .arg(survivors.value.number())
-                            .arg(kObjects)));
+    ASSERT_EQ(survivors.result, hr::S_OK);
+    ASSERT_TRUE(survivors.value.number() < kObjects / 100)
+        << survivors.value.number() << " of " << kObjects << " objects outlived the call";
 }
 
-void TestScriptControl::userDataIsNeverCode() {
+INSTANTIATE_TEST_SUITE_P(TestScriptControl, GarbageCollectedAfterEveryCallTest,
+                         ::testing::ValuesIn(GarbageCollectedAfterEveryCallRows()),
+                         quorvel::testing::RowName());
+
+TEST(TestScriptControl, userDataIsNeverCode) {
     scriptcontrol::ScriptControl control;
-    QCOMPARE(Invoke(control, u"ExecuteStatement", InvokeKind::Method,
-                    {S(u"var hit = 0; function echo(s) { return s; }")})
-                 .result,
-             hr::S_OK);
+    ASSERT_EQ(Invoke(control, u"ExecuteStatement", InvokeKind::Method,
+                     {S(u"var hit = 0; function echo(s) { return s; }")})
+                  .result,
+              hr::S_OK);
     const char16_t* hostile = u"\"); hit = 1; (\"";
     const Call call = Invoke(control, u"Run", InvokeKind::Method, {S(u"echo"), S(hostile)});
-    QCOMPARE(call.value, S(hostile));
-    QCOMPARE(Invoke(control, u"Eval", InvokeKind::Method, {S(u"hit")}).value,
-             Variant::FromDouble(0));
+    ASSERT_EQ(call.value, S(hostile));
+    ASSERT_EQ(Invoke(control, u"Eval", InvokeKind::Method, {S(u"hit")}).value,
+              Variant::FromDouble(0));
 }
 
-void TestScriptControl::createdThroughTheRegistry() {
+TEST(TestScriptControl, createdThroughTheRegistry) {
     const automation::ObjectRegistry registry = scriptcontrol::StandardRegistry();
     automation::ObjectRef object;
     automation::CoInitialize();
-    QCOMPARE(registry.CreateObject("ScriptControl", object), hr::S_OK);
-    QVERIFY(automation::QueryDispatch(object));
+    ASSERT_EQ(registry.CreateObject("ScriptControl", object), hr::S_OK);
+    ASSERT_TRUE(automation::QueryDispatch(object));
     automation::CoUninitialize();
 }
-
-QTEST_GUILESS_MAIN(TestScriptControl)
-#include "tst_scriptcontrol.moc"
