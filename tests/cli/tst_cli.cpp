@@ -102,6 +102,10 @@ std::vector<CalculatesRow> CalculatesRows() {
         {"no-break space before a number", "1\n\xC2\xA0" "2\n3\n", "3\t2\t1\t0.5\n"},
         {"line separator", "1\xE2\x80\xA8" "2\n3", "3\t2\t1\t0.5\n"},
         {"read as far as a number", "4abc\n6\n", "2\t5\t1.4142\t0.282842712474619\n"},
+        // What --help and the manual page say of the calculation, example by example.
+        {"only the first space of the input goes", "1 2\n1 2\n", "2\t6.5\t7.7782\t1.1966422450849266\n"},
+        {"a comma splits values", "3,4\n5\n", "3\t4\t1\t0.25\n"},
+        {"mean rounded before the deviations", "1.00004\n1.00006\n", "2\t1\t0.0001\t0.00007211102550925953\n"},
     };
     // clang-format on
 }
@@ -179,6 +183,11 @@ TEST(TestCli, helpSaysWhatItDoes) {
         ASSERT_TRUE(Contains(run.out, "Exit status"));
     }
     ASSERT_TRUE(Contains(RunCv({}, {"--help"}).out, "--engine"));
+    // It tells how the calculation reads the input, and where --strict refuses it.
+    for (const char* part :
+         {"first space of the whole input", "as far as it is a number", "a comma splits values",
+          "rounded to four decimals before", "With --strict"})
+        ASSERT_TRUE(Contains(RunCv({}, {"--help"}).out, part)) << part;
     // The GNU form: program (package) version, then copyright and licence.
     const ChildRun version = RunCv({}, {"--version"});
     ASSERT_EQ(version.exitCode, 0);
