@@ -9,13 +9,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cli/language.h"
 #include "core/text/quote.h"
 
 namespace quorvel::cli {
 
 namespace {
 
-constexpr std::string_view kHelp =
+// Translated as it is printed.
+constexpr const char* kHelp = TrLater(
     "Usage: quorvel-cv [OPTION]... [FILE]...\n"
     "Print the count, mean, sample standard deviation and coefficient of variation\n"
     "(sd / mean) of the numbers in the FILEs, one number per line, separated by\n"
@@ -63,7 +65,7 @@ constexpr std::string_view kHelp =
     "\n"
     "Example:\n"
     "  $ printf '3\\n4\\n5\\n' | quorvel-cv\n"
-    "  3\t4\t1\t0.25\n";
+    "  3\t4\t1\t0.25\n");
 
 // A time limit in milliseconds: a whole number from 1 to the largest the engine takes.
 std::optional<std::int32_t> ParseTimeout(const std::string& text) {
@@ -121,8 +123,10 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
                 options.timeoutMs = ParseTimeout(optarg);
                 if (!options.timeoutMs) {
                     parsed.usageError = true;
-                    parsed.error = "invalid time limit " + text::QuoteLine(optarg) +
-                                   ": give whole milliseconds from 1 to 2147483647";
+                    parsed.error =
+                        Fill(Tr("invalid time limit %s: give whole milliseconds from 1 to "
+                                "2147483647"),
+                             {text::QuoteLine(optarg)});
                     return parsed;
                 }
                 break;
@@ -135,7 +139,7 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     return parsed;
 }
 
-std::string_view HelpText() { return kHelp; }
+std::string_view HelpText() { return Tr(kHelp); }
 
 std::string VersionText() {
     return "quorvel-cv (Quorvel) " QUORVEL_VERSION

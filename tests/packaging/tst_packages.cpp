@@ -90,6 +90,8 @@ void TestPackages::contents_data() {
     QTest::newRow("cli: not the window") << cli << "./usr/bin/quorvel" << false;
     QTest::newRow("cli: not the window's page")
         << cli << "./usr/share/man/man1/quorvel.1.gz" << false;
+    QTest::newRow("cli: its Chinese messages")
+        << cli << "./usr/share/locale/zh_CN/LC_MESSAGES/quorvel-cv.mo" << true;
     QTest::newRow("cli: its metainfo")
         << cli << "./usr/share/metainfo/io.github.quorvel.QuorvelCv.metainfo.xml" << true;
     QTest::newRow("cli: not the desktop entry")
