@@ -3,22 +3,27 @@
 
 # The core, quorvel-cv and their tests (GoogleTest): all that a build with
 # -DQUORVEL_DESKTOP=OFF needs. No Qt.
-QUORVEL_CORE_BUILD_PACKAGES=(cmake g++ make pkg-config libjavascriptcoregtk-4.1-dev libgtest-dev)
+# gettext builds quorvel-cv's message catalogs (msgfmt).
+QUORVEL_CORE_BUILD_PACKAGES=(cmake g++ make pkg-config gettext libjavascriptcoregtk-4.1-dev
+                             libgtest-dev)
 # The window adds Qt and QScintilla.
 QUORVEL_BUILD_PACKAGES=("${QUORVEL_CORE_BUILD_PACKAGES[@]}" qt6-base-dev qt6-qpa-plugins
                         libqscintilla2-qt6-dev)
-# The tests of a build without the window render quorvel-cv's manual pages.
-QUORVEL_CORE_TEST_PACKAGES=(man-db)
+# The tests of a build without the window render quorvel-cv's manual pages and lint them
+# with mandoc, and run quorvel-cv in Chinese: locales has the zh_CN locale's source (the
+# tests make the locale themselves, with localedef) and glibc's own Chinese messages.
+QUORVEL_CORE_TEST_PACKAGES=(man-db mandoc locales)
 # The tests also open the calculator on a virtual X display, measure its Chinese
 # captions, which need a CJK font, read the input box's context menu in Qt's Chinese, and
 # check the desktop entry, the AppStream metainfo and the manual pages with the desktop's
-# own validators; drive the window through AT-SPI, as a screen reader does, on a D-Bus
-# session of their own; run it natively in a Wayland session, in a headless weston; type into
+# own validators (the pages with mandoc's linter too); drive the window through AT-SPI, as a
+# screen reader does, on a D-Bus session of their own; run it natively in a Wayland session,
+# in a headless weston; type into
 # the input box through a real Chinese input method (fcitx5's pinyin and its Qt 6 plugin),
 # with keys from xdotool; and make the Debian packages (dpkg-shlibdeps, which needs file) and
 # have lintian check them.
 QUORVEL_TEST_PACKAGES=(xvfb xfonts-base xauth x11-utils fonts-wqy-microhei
-                       qt6-translations-l10n desktop-file-utils appstream man-db
+                       qt6-translations-l10n desktop-file-utils appstream man-db mandoc locales
                        dbus-daemon dbus-bin at-spi2-core python3-pyatspi
                        weston qt6-wayland dpkg-dev file lintian
                        fcitx5 fcitx5-pinyin fcitx5-frontend-qt6 xdotool)

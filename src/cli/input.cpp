@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "cli/js_number.h"
+#include "cli/language.h"
 #include "cli/plain_number.h"
 #include "core/ascii.h"
 #include "core/platform/codepage/codepage.h"
@@ -310,7 +311,7 @@ private:
 
 // Quoted, so that an empty name, a space or a control character in it reads as what it is.
 std::string DisplayName(const std::string& name) {
-    return name == "-" ? std::string("standard input") : text::QuoteName(name);
+    return name == "-" ? std::string(Tr("standard input")) : text::QuoteName(name);
 }
 
 }  // namespace
@@ -333,7 +334,7 @@ bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std:
             }
             if (n == 0) break;
             if (errno == EINTR) continue;
-            error = "read error on " + DisplayName(name) + ": " + std::strerror(errno);
+            error = Fill(Tr("read error on %s: %s"), {DisplayName(name), std::strerror(errno)});
             return false;
         }
     }

@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "cli/input.h"
+#include "cli/language.h"
 #include "cli/native_statistics.h"
 #include "cli/options.h"
 #include "core/ascii.h"
-#include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/engine_start.h"
 #include "core/platform/scriptcontrol/script_control.h"
@@ -25,6 +25,8 @@
 namespace {
 
 using namespace quorvel;
+using cli::Fill;
+using cli::Tr;
 
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
@@ -34,6 +36,10 @@ void PrintError(std::string_view message) {
     const std::string line = "quorvel-cv: " + text::EscapeControlCharacters(message) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
+
+// What a refusal for want of memory says: worded before memory can run short, written
+// without allocating.
+const char* g_outOfMemory = "out of memory";
 
 int Fail(std::string_view message) {
     PrintError(message);
@@ -46,9 +52,9 @@ int FinishOutput(int exitCode) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         const int error = errno;
         std::fclose(stdout);
-        return Fail(std::string("write error: ") + std::strerror(error));
+        return Fail(Fill(Tr("write error: %s"), {std::strerror(error)}));
     }
-    if (std::fclose(stdout) != 0) return Fail(std::string("write error: ") + std::strerror(errno));
+    if (std::fclose(stdout) != 0) return Fail(Fill(Tr("write error: %s"), {std::strerror(errno)}));
     return exitCode;
 }
 
@@ -63,16 +69,17 @@ int CalculateWithEngine(std::string input, const cli::Options& options) {
     // ASCII is the same in UTF-8 and GBK: the usual input reaches the engine uncopied.
     text::Text gbk = ascii::IsAscii(input) ? std::move(input) : codepage::GbkFromUtf8(input);
 
-    if (!scriptcontrol::EngineCanStart()) return Fail(scriptcontrol::EngineCannotStartMessage());
+    if (!scriptcontrol::EngineCanStart()) return Fail(cli::EngineCannotStartMessage());
     script::ScriptHost host(scriptcontrol::StandardRegistry());
     // The time limit is the calculation's alone; loading the script is not timed.
     host.Timeout(-1);
-    if (!host.ExecuteStatement(script::CalcScript())) return Fail(messages::kScriptLoadFailed);
+    if (!host.ExecuteStatement(script::CalcScript()))
+        return Fail(Tr("the calculation script could not be loaded"));
     host.Timeout(options.timeoutMs.value_or(-1));
 
     const script::Calculation calculation = script::CalculateLfLines(std::move(gbk), host);
     if (calculation.status != script::CalculationStatus::Computed)
-        return Fail(codepage::Utf8FromGbk(script::CalculationMessage(calculation)));
+        return Fail(cli::MessageFor(calculation));
     const auto& f = calculation.fields;
     return PrintFields({codepage::Utf8FromGbk(f[0]), codepage::Utf8FromGbk(f[1]),
                         codepage::Utf8FromGbk(f[2]), codepage::Utf8FromGbk(f[3])});
@@ -81,11 +88,13 @@ int CalculateWithEngine(std::string input, const cli::Options& options) {
 // Plain numbers are computed natively, everything else by the engine (cli/input.h).
 int Calculate(cli::ReadOutcome input, const cli::Options& options) {
     switch (input.road) {
-        case cli::Road::Empty: return Fail(messages::kEmptyInput);
-        case cli::Road::TooLarge: return Fail(messages::kInputTooLarge);
+        case cli::Road::Empty: return Fail(cli::MessageFor(script::CalculationStatus::EmptyInput));
+        case cli::Road::TooLarge:
+            return Fail(cli::MessageFor(script::CalculationStatus::InputTooLarge));
         case cli::Road::NotANumber:
-            return Fail("line " + std::to_string(input.badLine->number) +
-                        " is not a number: " + text::QuoteLine(input.badLine->text));
+            return Fail(Fill(
+                Tr("line %s is not a number: %s"),
+                {std::to_string(input.badLine->number), text::QuoteLine(input.badLine->text)}));
         case cli::Road::Native: return PrintFields(cli::NativeFields(input.numbers));
         case cli::Road::Engine: return CalculateWithEngine(std::move(input.engineText), options);
     }
@@ -93,10 +102,13 @@ int Calculate(cli::ReadOutcome input, const cli::Options& options) {
 }
 
 int Run(int argc, char** argv) {
+    cli::UseTheUsersLanguage();
+    g_outOfMemory = Tr("out of memory");
     const cli::ParsedOptions parsed = cli::ParseOptions(argc, argv);
     if (parsed.usageError) {
         if (!parsed.error.empty()) PrintError(parsed.error);
-        std::fputs("Try 'quorvel-cv --help' for more information.\n", stderr);
+        std::fputs(Tr("Try 'quorvel-cv --help' for more information."), stderr);
+        std::fputs("\n", stderr);
         return kUsageError;
     }
     const cli::Options& options = parsed.options;
@@ -108,7 +120,8 @@ int Run(int argc, char** argv) {
         std::fputs(cli::VersionText().c_str(), stdout);
         return FinishOutput(0);
     }
-    if (!codepage::ConverterAvailable()) return Fail(messages::kNoCodePageConverter);
+    if (!codepage::ConverterAvailable())
+        return Fail(Tr("cannot convert text: iconv has no CP936 (GBK) converter"));
 
     cli::InputReader reader({options.strict, options.engine, script::kEngineStringLengthLimit});
     std::string error;
@@ -124,7 +137,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // Written without allocating: memory may still be short.
         std::fputs("quorvel-cv: ", stderr);
-        std::fwrite(messages::kOutOfMemory.data(), 1, messages::kOutOfMemory.size(), stderr);
+        std::fputs(g_outOfMemory, stderr);
         std::fputs("\n", stderr);
         return kFailure;
     }

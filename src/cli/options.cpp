@@ -9,48 +9,63 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cli/language.h"
 #include "core/text/quote.h"
 
 namespace quorvel::cli {
 
 namespace {
 
-constexpr std::string_view kHelp =
+// Translated as it is printed.
+constexpr const char* kHelp = TrLater(
     "Usage: quorvel-cv [OPTION]... [FILE]...\n"
     "Print the count, mean, sample standard deviation and coefficient of variation\n"
-    "(sd / mean) of the numbers in the FILEs, one number per line, separated by tabs\n"
-    "on one line.\n"
+    "(sd / mean) of the numbers in the FILEs, one number per line, separated by\n"
+    "tabs on one line.\n"
     "\n"
-    "The FILEs are read in order as one input. With no FILE, or when FILE is -, read\n"
-    "standard input. A line break is LF, CR LF or CR; one line break after the last line\n"
-    "ends that line. Every other line counts as a value: a line is read as far as it is a\n"
-    "number, and a line with no number in front (an empty line too) makes the\n"
-    "statistics NaN. The mean and the standard deviation are rounded to four decimals.\n"
+    "The FILEs are read in order as one input. With no FILE, or when FILE is -,\n"
+    "read standard input. A line break is LF, CR LF or CR; one line break after the\n"
+    "last line ends that line. Every other line counts as a value, read as the\n"
+    "calculator window reads it:\n"
+    "  - the first space of the whole input is removed, and no other one:\n"
+    "      printf '1 2\\n1 2\\n' | quorvel-cv      reads 12 and 1\n"
+    "  - a value is read as far as it is a number; a line with no number in front\n"
+    "    (an empty line too) makes the statistics NaN:\n"
+    "      printf '4abc\\n6\\n' | quorvel-cv       reads 4 and 6\n"
+    "  - a comma splits values:\n"
+    "      printf '3,4\\n5\\n' | quorvel-cv        reads 3, 4 and 5\n"
+    "  - the mean is rounded to four decimals before the deviations from it are\n"
+    "    taken; the standard deviation is rounded to four decimals at the end:\n"
+    "      printf '1.00004\\n1.00006\\n' | quorvel-cv\n"
+    "    gives the mean 1, the standard deviation 0.0001 and the coefficient of\n"
+    "    variation 0.0000721..., where the exact ones are 1.00005, 0.0000141...\n"
+    "    and 0.0000141...\n"
+    "With --strict, input in which any line is not one decimal number is refused.\n"
     "\n"
-    "Input in which every line is one decimal number is computed natively, at the speed\n"
-    "of the disk and with no limit on its size; any other input goes through the script\n"
-    "engine, as in the window, which takes up to 2147483647 bytes. Both roads give the\n"
-    "same fields.\n"
+    "Input in which every line is one decimal number is computed natively, at the\n"
+    "speed of the disk and with no limit on its size; any other input goes through\n"
+    "the script engine, as in the window, which takes up to 2147483647 bytes. Both\n"
+    "roads give the same fields.\n"
     "\n"
     "Options:\n"
-    "  --strict        refuse the input if any line is not one decimal number, and name\n"
-    "                  the first such line\n"
-    "  --timeout MS    stop the engine's calculation after MS milliseconds (default: no\n"
-    "                  limit; the native road needs none)\n"
-    "  --engine        compute plain numbers through the script engine too (see above)\n"
+    "  --strict        refuse the input if any line is not one decimal number, and\n"
+    "                  name the first such line\n"
+    "  --timeout MS    stop the engine's calculation after MS milliseconds\n"
+    "                  (default: no limit; the native road needs none)\n"
+    "  --engine        compute plain numbers through the script engine too\n"
     "  -h, --help      show this help and exit\n"
     "      --version   show the version and exit\n"
     "\n"
     "Exit status:\n"
     "  0  the four fields were printed (they may be NaN or Infinity)\n"
-    "  1  the input was empty, too large or refused by --strict, a file could not be\n"
-    "     read, the output could not be written, the time limit was reached, or the\n"
-    "     calculation failed; the reason is written to standard error\n"
+    "  1  the input was empty, too large or refused by --strict, a file could not\n"
+    "     be read, the output could not be written, the time limit was reached, or\n"
+    "     the calculation failed; the reason is written to standard error\n"
     "  2  the command line was not understood\n"
     "\n"
     "Example:\n"
     "  $ printf '3\\n4\\n5\\n' | quorvel-cv\n"
-    "  3\t4\t1\t0.25\n";
+    "  3\t4\t1\t0.25\n");
 
 // A time limit in milliseconds: a whole number from 1 to the largest the engine takes.
 std::optional<std::int32_t> ParseTimeout(const std::string& text) {
@@ -108,8 +123,10 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
                 options.timeoutMs = ParseTimeout(optarg);
                 if (!options.timeoutMs) {
                     parsed.usageError = true;
-                    parsed.error = "invalid time limit " + text::QuoteLine(optarg) +
-                                   ": give whole milliseconds from 1 to 2147483647";
+                    parsed.error =
+                        Fill(Tr("invalid time limit %s: give whole milliseconds from 1 to "
+                                "2147483647"),
+                             {text::QuoteLine(optarg)});
                     return parsed;
                 }
                 break;
@@ -122,7 +139,7 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     return parsed;
 }
 
-std::string_view HelpText() { return kHelp; }
+std::string_view HelpText() { return Tr(kHelp); }
 
 std::string VersionText() {
     return "quorvel-cv (Quorvel) " QUORVEL_VERSION

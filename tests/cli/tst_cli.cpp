@@ -102,6 +102,10 @@ std::vector<CalculatesRow> CalculatesRows() {
         {"no-break space before a number", "1\n\xC2\xA0" "2\n3\n", "3\t2\t1\t0.5\n"},
         {"line separator", "1\xE2\x80\xA8" "2\n3", "3\t2\t1\t0.5\n"},
         {"read as far as a number", "4abc\n6\n", "2\t5\t1.4142\t0.282842712474619\n"},
+        // What --help and the manual page say of the calculation, example by example.
+        {"only the first space of the input goes", "1 2\n1 2\n", "2\t6.5\t7.7782\t1.1966422450849266\n"},
+        {"a comma splits values", "3,4\n5\n", "3\t4\t1\t0.25\n"},
+        {"mean rounded before the deviations", "1.00004\n1.00006\n", "2\t1\t0.0001\t0.00007211102550925953\n"},
     };
     // clang-format on
 }
@@ -131,8 +135,8 @@ struct RefusesWhatItCannotDoRow {
 std::vector<RefusesWhatItCannotDoRow> RefusesWhatItCannotDoRows() {
     // clang-format off
     return {
-        {"empty input", "", Strings{}, 1, "quorvel-cv: 请输入要计算的数据\n"},
-        {"only a byte-order mark", "\xEF\xBB\xBF", Strings{}, 1, "quorvel-cv: 请输入要计算的数据\n"},
+        {"empty input", "", Strings{}, 1, "quorvel-cv: the input is empty: no numbers to calculate\n"},
+        {"only a byte-order mark", "\xEF\xBB\xBF", Strings{}, 1, "quorvel-cv: the input is empty: no numbers to calculate\n"},
         // glibc's getopt_long says what was wrong with the command line, in its own words.
         {"unknown option", "1\n", Strings{"--fast"}, 2, "quorvel-cv: unrecognized option '--fast'\n" "Try 'quorvel-cv --help' for more information.\n"},
         {"time limit without a number", "1\n", Strings{"--timeout"}, 2, "quorvel-cv: option '--timeout' requires an argument\n"},
@@ -179,6 +183,11 @@ TEST(TestCli, helpSaysWhatItDoes) {
         ASSERT_TRUE(Contains(run.out, "Exit status"));
     }
     ASSERT_TRUE(Contains(RunCv({}, {"--help"}).out, "--engine"));
+    // It tells how the calculation reads the input, and where --strict refuses it.
+    for (const char* part :
+         {"first space of the whole input", "as far as it is a number", "a comma splits values",
+          "rounded to four decimals before", "With --strict"})
+        ASSERT_TRUE(Contains(RunCv({}, {"--help"}).out, part)) << part;
     // The GNU form: program (package) version, then copyright and licence.
     const ChildRun version = RunCv({}, {"--version"});
     ASSERT_EQ(version.exitCode, 0);
@@ -187,6 +196,64 @@ TEST(TestCli, helpSaysWhatItDoes) {
     ASSERT_TRUE(Contains(version.out, "License MIT")) << version.out;
     ASSERT_TRUE(Contains(version.out, "NO WARRANTY")) << version.out;
 }
+
+// quorvel-cv speaks the language of the locale, for every message and the help: English in
+// the C locale, Chinese in zh_CN.UTF-8 (made for the tests under QUORVEL_TEST_LOCPATH).
+struct SpeaksTheUsersLanguageRow {
+    std::string row;
+    std::string script;   // run by sh, quorvel-cv as $0
+    std::string input;    // on its standard input
+    std::string english;  // a pattern for standard error (for the help, its first line)
+    std::string chinese;
+};
+
+std::vector<SpeaksTheUsersLanguageRow> SpeaksTheUsersLanguageRows() {
+    const std::string tryHelp = "Try 'quorvel-cv --help' for more information.\n";
+    const std::string tryHelpZh = "请尝试执行“quorvel-cv --help”来获取更多信息。\n";
+    // clang-format off
+    return {
+        {"empty input", "exec \"$0\"", "", "quorvel-cv: the input is empty: no numbers to calculate\n", "quorvel-cv: 请输入要计算的数据\n"},
+        {"strict refuses a line", "exec \"$0\" --strict", "3\n4x\n", "quorvel-cv: line 2 is not a number: '4x'\n", "quorvel-cv: 第 2 行不是数字：'4x'\n"},
+        {"missing file", "exec \"$0\" /nonexistent/numbers.txt", "", "quorvel-cv: /nonexistent/numbers.txt: No such file or directory\n", "quorvel-cv: /nonexistent/numbers.txt: 没有那个文件或目录\n"},
+        {"read error", "exec \"$0\" < /", "", "quorvel-cv: read error on standard input: Is a directory\n", "quorvel-cv: 读取标准输入时出错：是一个目录\n"},
+        {"write error", "exec \"$0\" > /dev/full", "3\n4\n", "quorvel-cv: write error: No space left on device\n", "quorvel-cv: 写入错误：设备上没有空间\n"},
+        {"invalid time limit", "exec \"$0\" --timeout 0", "", "quorvel-cv: invalid time limit '0': give whole milliseconds from 1 to 2147483647\n" + tryHelp, "quorvel-cv: 无效的时间限制 '0'：请给出 1 到 2147483647 之间的整毫秒数\n" + tryHelpZh},
+        // The first line is glibc's own, in its own words.
+        {"unknown option", "exec \"$0\" --fast", "", "[^\n]*'--fast'\n" + tryHelp, "[^\n]*--fast[^\n]*\n" + tryHelpZh},
+        {"time limit reached", "exec \"$0\" --engine --timeout 1", Lines(200000), "quorvel-cv: calculation failed: the time limit of the calculation was reached\n", "quorvel-cv: 计算失败：已达到计算的时间限制\n"},
+        {"engine cannot start", "ulimit -v 300000 && exec \"$0\" --engine", "3\n4\n", "quorvel-cv: the calculation engine cannot start: the address space is too small; the address-space limit \\(ulimit -v\\) must be at least [0-9]+ KB\n", "quorvel-cv: 计算引擎无法启动：地址空间不足，地址空间的限制（ulimit -v）至少要 [0-9]+ KB\n"},
+        {"out of memory", "ulimit -v 300000 && exec \"$0\" /dev/zero", "", "quorvel-cv: out of memory\n", "quorvel-cv: 内存不足，无法继续\n"},
+        {"help", "exec \"$0\" --help", "", "Usage: quorvel-cv \\[OPTION\\]\\.\\.\\. \\[FILE\\]\\.\\.\\.\n", "用法：quorvel-cv \\[选项\\]\\.\\.\\. \\[文件\\]\\.\\.\\.\n"},
+    };
+    // clang-format on
+}
+
+class SpeaksTheUsersLanguageTest : public ::testing::TestWithParam<SpeaksTheUsersLanguageRow> {};
+
+TEST_P(SpeaksTheUsersLanguageTest, speaksTheUsersLanguage) {
+    const SpeaksTheUsersLanguageRow& row = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    if (Contains(row.script, "ulimit"))
+        GTEST_SKIP()
+            << "AddressSanitizer's shadow memory does not fit under an address-space limit";
+#endif
+    const std::vector<std::pair<Strings, std::string>> languages = {
+        {{"LC_ALL=C"}, row.english},
+        {{"LC_ALL=zh_CN.UTF-8", "LOCPATH=" QUORVEL_TEST_LOCPATH}, row.chinese},
+    };
+    for (const auto& [environment, expected] : languages) {
+        ChildOptions options;
+        options.input = row.input;
+        options.environment = environment;
+        const ChildRun run = RunChild({"sh", "-c", row.script, QUORVEL_CV_PATH}, options);
+        const std::string said = run.err.empty() ? LineOf(run.out, 0) + "\n" : run.err;
+        ASSERT_TRUE(std::regex_match(said, std::regex(expected))) << environment[0] << ": " << said;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestCli, SpeaksTheUsersLanguageTest,
+                         ::testing::ValuesIn(SpeaksTheUsersLanguageRows()),
+                         quorvel::testing::RowName());
 
 TEST(TestCli, readsFilesInOrderAsOneInput) {
     const quorvel::testing::TemporaryDirectory dir;
@@ -249,7 +316,8 @@ TEST(TestCli, timeLimitIsNamed) {
     ASSERT_EQ(RunCv(lines, {"--engine"}).exitCode, 0);
     const ChildRun limited = RunCv(lines, {"--engine", "--timeout", "1"});
     ASSERT_EQ(limited.out, "");
-    ASSERT_EQ(limited.err, std::string("quorvel-cv: 计算失败：已达到计算的时间限制\n"));
+    ASSERT_EQ(limited.err,
+              "quorvel-cv: calculation failed: the time limit of the calculation was reached\n");
     ASSERT_EQ(limited.exitCode, 1);
 }
 
@@ -264,8 +332,8 @@ struct UnderAnAddressSpaceLimitRow {
 
 std::vector<UnderAnAddressSpaceLimitRow> UnderAnAddressSpaceLimitRows() {
     const std::string cannot =
-        "quorvel-cv: 计算引擎无法启动：地址空间不足，地址空间的限制（ulimit -v）至少要 "
-        "[0-9]+ KB\n";
+        "quorvel-cv: the calculation engine cannot start: the address space is too small; the "
+        "address-space limit \\(ulimit -v\\) must be at least [0-9]+ KB\n";
     const Strings engine{"--engine"};
 
     // clang-format off
@@ -319,7 +387,8 @@ TEST(TestCli, whatCannotFitInMemoryIsRefused) {
     const ChildRun run =
         RunCvInShell("ulimit -v 5000000 && exec \"$0\" --engine \"$1\"", {path}, std::string());
     const std::regex refused(
-        "quorvel-cv: 内存不足，无法计算这么多数据（约需 [0-9]+ MB，可用 [0-9]+ MB）\n");
+        "quorvel-cv: not enough memory to calculate this much data \\(about [0-9]+ MB needed, "
+        "[0-9]+ MB available\\)\n");
     ASSERT_TRUE(std::regex_match(run.err, refused)) << run.err;
     ASSERT_EQ(run.out, "");
     ASSERT_EQ(run.exitCode, 1);
@@ -333,7 +402,7 @@ TEST(TestCli, runningOutOfMemoryIsAMessage) {
     // program's own is reached.
     const ChildRun run =
         RunCvInShell("ulimit -v 300000 && exec \"$0\" /dev/zero", {}, std::string());
-    ASSERT_EQ(run.err, std::string("quorvel-cv: 内存不足，无法继续\n"));
+    ASSERT_EQ(run.err, std::string("quorvel-cv: out of memory\n"));
     ASSERT_EQ(run.out, "");
     ASSERT_EQ(run.exitCode, 1);
 }

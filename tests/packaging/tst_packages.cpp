@@ -1,6 +1,7 @@
 // The Debian packages, made by CPack from the build under test into a temporary folder: which
 // files each of quorvel-cv and quorvel holds and leaves to the other, the relations each
-// declares (the terminal package pulls no Qt and no font), and lintian's verdict.
+// declares (the terminal package pulls no Qt and no font), the commands their AppStream
+// components provide, and lintian's verdict.
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 class TestPackages : public QObject {
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void contents();
     void relations_data();
     void relations();
+    void metainfoProvidesWhatThePackageHolds_data();
+    void metainfoProvidesWhatThePackageHolds();
     void lintianIsQuiet_data();
     void lintianIsQuiet();
 
@@ -86,6 +90,10 @@ void TestPackages::contents_data() {
     QTest::newRow("cli: not the window") << cli << "./usr/bin/quorvel" << false;
     QTest::newRow("cli: not the window's page")
         << cli << "./usr/share/man/man1/quorvel.1.gz" << false;
+    QTest::newRow("cli: its Chinese messages")
+        << cli << "./usr/share/locale/zh_CN/LC_MESSAGES/quorvel-cv.mo" << true;
+    QTest::newRow("cli: its metainfo")
+        << cli << "./usr/share/metainfo/io.github.quorvel.QuorvelCv.metainfo.xml" << true;
     QTest::newRow("cli: not the desktop entry")
         << cli << "./usr/share/applications/io.github.quorvel.Quorvel.desktop" << false;
 
@@ -102,6 +110,8 @@ void TestPackages::contents_data() {
         << true;
     QTest::newRow("window: copyright") << desktop << "./usr/share/doc/quorvel/copyright" << true;
     QTest::newRow("window: not the command") << desktop << "./usr/bin/quorvel-cv" << false;
+    QTest::newRow("window: not the command's metainfo")
+        << desktop << "./usr/share/metainfo/io.github.quorvel.QuorvelCv.metainfo.xml" << false;
     QTest::newRow("window: not the command's page")
         << desktop << "./usr/share/man/man1/quorvel-cv.1.gz" << false;
 }
@@ -129,6 +139,12 @@ void TestPackages::relations_data() {
     const QString javascriptcore = R"(libjavascriptcoregtk-4\.1-0 \(>= 2\.50\.6-1~deb12u1\))";
     QTest::newRow("cli: JavaScriptCore pinned") << "quorvel-cv"
                                                 << "Depends" << javascriptcore << true;
+    // dpkg-shlibdeps names the library too: the pinned version must replace it, not stand
+    // beside it.
+    const QString javascriptcoreTwice =
+        R"(libjavascriptcoregtk-4\.1-0.*libjavascriptcoregtk-4\.1-0)";
+    QTest::newRow("cli: JavaScriptCore once") << "quorvel-cv"
+                                              << "Depends" << javascriptcoreTwice << false;
     QTest::newRow("cli: the C++ runtime") << "quorvel-cv"
                                           << "Depends"
                                           << "libstdc\\+\\+6" << true;
@@ -144,6 +160,8 @@ void TestPackages::relations_data() {
 
     QTest::newRow("window: JavaScriptCore pinned") << "quorvel"
                                                    << "Depends" << javascriptcore << true;
+    QTest::newRow("window: JavaScriptCore once") << "quorvel"
+                                                 << "Depends" << javascriptcoreTwice << false;
     QTest::newRow("window: Qt Widgets") << "quorvel"
                                         << "Depends"
                                         << "libqt6widgets6" << true;
@@ -178,6 +196,41 @@ void TestPackages::relations() {
     const QString value = Field(packageFile(package), field);
     QVERIFY2(QRegularExpression(pattern).match(value).hasMatch() == matches,
              qPrintable(field + ": " + value));
+}
+
+void TestPackages::metainfoProvidesWhatThePackageHolds_data() {
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QStringList>("binaries");  // what its AppStream components provide
+    QTest::newRow("quorvel-cv") << "quorvel-cv" << QStringList{"quorvel-cv"};
+    QTest::newRow("quorvel") << "quorvel" << QStringList{"quorvel"};
+}
+
+// A software centre installs a package to get the commands its metainfo provides: each one
+// must be in that package.
+void TestPackages::metainfoProvidesWhatThePackageHolds() {
+    QFETCH(QString, package);
+    QFETCH(QStringList, binaries);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const Run extract = RunProgram("dpkg-deb", {"--extract", packageFile(package), root.path()});
+    QVERIFY2(extract.exitCode == 0, qPrintable(extract.err));
+    const QDir metainfoFolder(root.filePath("usr/share/metainfo"));
+    QStringList provided;
+    for (const QString& name : metainfoFolder.entryList({"*.metainfo.xml"}, QDir::Files)) {
+        QFile file(metainfoFolder.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.name() == QLatin1String("binary"))
+                provided << xml.readElementText();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(name + ": " + xml.errorString()));
+    }
+    QCOMPARE(provided, binaries);
+    for (const QString& binary : provided)
+        QVERIFY2(QFileInfo(root.filePath("usr/bin/" + binary)).isExecutable(), qPrintable(binary));
 }
 
 void TestPackages::lintianIsQuiet_data() {

@@ -53,11 +53,13 @@ Calculation CalculateLines(text::Text input, std::string_view lineBreak, ScriptH
     if (host.LastCallOutcome() == CallOutcome::TimedOut) {
         calculation.status = CalculationStatus::TimedOut;
         calculation.engineError = host.LastError();
+        calculation.engineOutcome = host.LastCallOutcome();
         return calculation;
     }
     text::TextArray pieces = text::SplitText(result, "|");
     if (pieces.size() != calculation.fields.size()) {
         calculation.engineError = host.LastError();
+        calculation.engineOutcome = host.LastCallOutcome();
         return calculation;
     }
     for (size_t i = 0; i < pieces.size(); ++i) calculation.fields[i] = std::move(pieces[i]);

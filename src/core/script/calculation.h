@@ -40,8 +40,10 @@ struct Calculation {
     // For NotEnoughMemory: the bytes the calculation would need, and the bytes there are.
     std::uint64_t memoryNeeded = 0;
     std::uint64_t memoryAvailable = 0;
-    // For TimedOut and NoResult: what the script host said of its call (LastError), GBK.
+    // For TimedOut and NoResult: what the script host said of its call (LastError), GBK,
+    // and the outcome that text stands for, for a program that words it in another language.
     text::Text engineError;
+    CallOutcome engineOutcome = CallOutcome::Success;
 };
 
 // Where a calculation learns the room the process has; a test gives a figure of its own.

@@ -1,11 +1,14 @@
 #include "desktop/app/command_line.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/text/quote.h"
 #include "desktop/app/display_start.h"
@@ -18,17 +21,19 @@ constexpr std::string_view kUsage = "Usage: quorvel [--help] [--version] [Qt opt
 constexpr std::string_view kHelp =
     "Usage: quorvel [--help] [--version] [Qt options]\n"
     "\n"
-    "Opens the coefficient-of-variation calculator: type or paste numbers into the box on\n"
-    "the left, one per line, and press 计 算 for their count, mean, sample standard\n"
-    "deviation and coefficient of variation. quorvel-cv computes the same in a terminal.\n"
+    "Opens the coefficient-of-variation calculator: type or paste numbers into the\n"
+    "box on the left, one per line, and press 计 算 for their count, mean, sample\n"
+    "standard deviation and coefficient of variation. quorvel-cv computes the same\n"
+    "in a terminal, and its help and manual page tell how the numbers are read.\n"
     "\n"
     "Options:\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"
-    "Qt's standard options, such as -style NAME or -platform NAME, are passed to Qt.\n"
+    "Long options may be abbreviated (--ver), and -- ends the options. Qt's standard\n"
+    "options, such as -style NAME or -platform NAME, are passed to Qt.\n"
     "\n"
-    "Exit status: 0 when the window is closed; 1 when no display can be opened or the\n"
-    "calculation script cannot be loaded; 2 for a wrong argument.\n";
+    "Exit status: 0 when the window is closed; 1 when no display can be opened or\n"
+    "the calculation script cannot be loaded; 2 for a wrong argument.\n";
 
 // The GNU form: name, package and version, then copyright and licence. The program as
 // built links QScintilla, whose GPL 3 covers it as a whole.
@@ -77,24 +82,21 @@ struct CommandLine {
     bool platformGiven = false;  // -platform chooses the window system, display or not
 };
 
-CommandLine Parse(int argc, const char* const* argv) {
-    CommandLine line;
-    bool help = false;
-    bool version = false;
+// Takes Qt's options (and the value after one that needs it) out of the arguments, as Qt
+// reads them: whole names, with one dash or two; "--" ends them. The rest, in order, is
+// left for getopt_long. Returns false, with `line` saying why, for a Qt option without its
+// value.
+bool SetQtOptionsAside(int argc, const char* const* argv, std::vector<std::string>& rest,
+                       CommandLine& line) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            help = true;
-            continue;
-        }
-        if (argument == "--version") {
-            version = true;
-            continue;
+        if (argument == "--") {
+            for (; i < argc; ++i) rest.emplace_back(argv[i]);
+            break;
         }
         if (argument.size() < 2 || argument[0] != '-') {
-            line.request = Request::WrongArgument;
-            line.problem = "unexpected argument " + text::QuoteLine(argument);
-            return line;
+            rest.emplace_back(argument);
+            continue;
         }
         std::string_view option = argument.substr(argument.compare(0, 2, "--") == 0 ? 2 : 1);
         const std::size_t equals = option.find('=');
@@ -107,14 +109,66 @@ CommandLine Parse(int argc, const char* const* argv) {
             if (i + 1 >= argc) {
                 line.request = Request::WrongArgument;
                 line.problem = "option " + text::QuoteLine(argument) + " needs a value";
-                return line;
+                return false;
             }
             if (option == "platform") line.platformGiven = true;
             ++i;
             continue;
         }
+        rest.emplace_back(argument);
+    }
+    return true;
+}
+
+// The program's own options are read by glibc's getopt_long, as quorvel-cv's are: long ones
+// may be abbreviated (--ver), "--" ends the options, and options and Qt's mix freely.
+CommandLine Parse(int argc, const char* const* argv) {
+    CommandLine line;
+    std::vector<std::string> rest{"quorvel"};
+    if (!SetQtOptionsAside(argc, argv, rest, line)) return line;
+
+    enum LongOnly { kVersion = 256 };
+    static const option kOptions[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    std::vector<char*> arguments;
+    for (std::string& argument : rest) arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    const int count = static_cast<int>(rest.size());
+
+    bool help = false;
+    bool version = false;
+    optind = 0;  // a fresh start, also when called again
+    opterr = 0;  // the message is the program's own, with the argument quoted
+    for (;;) {
+        const int found = getopt_long(count, arguments.data(), "h", kOptions, nullptr);
+        if (found == -1) break;
+        if (found == 'h') {
+            help = true;
+        } else if (found == kVersion) {
+            version = true;
+        } else {
+            // An unknown or ambiguous long option leaves optopt 0, a long option given a
+            // value names itself there; either way glibc has stepped past the argument. A
+            // wrong short option, perhaps inside a cluster (-hx), is optopt itself.
+            line.request = Request::WrongArgument;
+            const std::string_view last = arguments[optind - 1];
+            if (optopt == 0) {
+                line.problem = "unknown option " + text::QuoteLine(last);
+            } else if (optopt == kVersion || (optopt == 'h' && last.substr(0, 2) == "--")) {
+                line.problem =
+                    "option " + text::QuoteLine(last.substr(0, last.find('='))) + " takes no value";
+            } else {
+                line.problem = "unknown option " + text::QuoteLine(std::string("-") + char(optopt));
+            }
+            return line;
+        }
+    }
+    if (optind < count) {
         line.request = Request::WrongArgument;
-        line.problem = "unknown option " + text::QuoteLine(argument);
+        line.problem = "unexpected argument " + text::QuoteLine(arguments[optind]);
         return line;
     }
     if (help) {

@@ -123,6 +123,26 @@ void TestStartup::fromTheTerminal_data() {
         << QStringList{"-style", "fusion", "--reverse", "-stylesheet=a.qss", "--version"}
         << QStringList{} << 0 << version << QString();
 
+    // Its own options are read as quorvel-cv's are, by getopt_long: abbreviated long options,
+    // "--" at the end of the options, Qt's options among them.
+    QTest::newRow("abbreviated --version")
+        << QStringList{"--vers"} << QStringList{} << 0 << version << QString();
+    QTest::newRow("abbreviated --help among Qt's options")
+        << QStringList{"-style", "fusion", "--he", "-reverse"} << QStringList{} << 0 << help
+        << QString();
+    QTest::newRow("-- ends the options, then starts")
+        << QStringList{"--version", "--"} << QStringList{} << 0 << version << QString();
+    QTest::newRow("-- alone starts") << QStringList{"--"} << QStringList{} << 1 << QString()
+                                     << QRegularExpression::escape(noDisplay);
+    QTest::newRow("after --, an option is an argument")
+        << QStringList{"--", "--help"} << QStringList{} << 2 << QString()
+        << "quorvel: unexpected argument '--help'\n" + usage;
+    QTest::newRow("value given to an option without one")
+        << QStringList{"--help=yes"} << QStringList{} << 2 << QString()
+        << "quorvel: option '--help' takes no value\n" + usage;
+    QTest::newRow("unknown short option in a cluster")
+        << QStringList{"-hx"} << QStringList{} << 2 << QString()
+        << "quorvel: unknown option '-x'\n" + usage;
     QTest::newRow("unknown option") << QStringList{"--bogus", "--help"} << QStringList{} << 2
                                     << QString() << "quorvel: unknown option '--bogus'\n" + usage;
     QTest::newRow("unexpected argument")

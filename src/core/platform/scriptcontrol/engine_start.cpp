@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kJitReservationBytes = "67108864";  // 64 MiB
 
 std::atomic<bool> g_started{false};  // the engine has started in this process
+std::atomic<CannotStartMessage> g_cannotStartMessage{EngineCannotStartMessage};
 
 // The signals by which the engine dies: its crash traps, abort, a fault.
 constexpr int kFatalSignals[] = {SIGABRT, SIGILL, SIGTRAP, SIGSEGV, SIGBUS};
@@ -47,8 +48,8 @@ extern "C" void OnSignalWhileStarting(int signal) {
 class StartWatch {
 public:
     StartWatch() {
-        const std::string line =
-            std::string(program_invocation_short_name) + ": " + EngineCannotStartMessage() + "\n";
+        const std::string line = std::string(program_invocation_short_name) + ": " +
+                                 g_cannotStartMessage.load()() + "\n";
         g_lineLength = std::min(line.size(), sizeof g_line);
         std::memcpy(g_line, line.data(), g_lineLength);
         struct sigaction action {};
@@ -93,6 +94,10 @@ std::uint64_t EngineStartLimitKib() {
 std::string EngineCannotStartMessage() {
     return std::string(messages::kEngineCannotStart) + std::to_string(EngineStartLimitKib()) +
            std::string(messages::kEngineCannotStartUnit);
+}
+
+void SetEngineCannotStartMessage(CannotStartMessage message) {
+    g_cannotStartMessage = message ? message : EngineCannotStartMessage;
 }
 
 JSContextGroupRef StartContextGroup() {

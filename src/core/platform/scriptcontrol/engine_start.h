@@ -31,9 +31,14 @@ std::uint64_t EngineStartLimitKib();
 // The message of both programs when the engine cannot start (UTF-8, no program name).
 std::string EngineCannotStartMessage();
 
+// How the program words that message: EngineCannotStartMessage unless set. quorvel-cv sets
+// its own, in the user's language; the window's stays Chinese.
+using CannotStartMessage = std::string (*)();
+void SetEngineCannotStartMessage(CannotStartMessage message);
+
 // Makes a context group. The first one starts the engine: it gets the options that make
 // it reserve less, and if it dies while starting, the process writes
-// "<program>: <EngineCannotStartMessage()>" to standard error and exits with 1 instead.
+// "<program>: <the message set above>" to standard error and exits with 1 instead.
 JSContextGroupRef StartContextGroup();
 
 }  // namespace quorvel::scriptcontrol

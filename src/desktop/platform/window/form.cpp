@@ -54,6 +54,9 @@ constexpr Qt::WindowFlags kFrameFlags = Qt::Window | Qt::CustomizeWindowHint | Q
                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                         Qt::WindowCloseButtonHint;
 
+// The states that would make the window larger than its fixed size.
+constexpr Qt::WindowStates kLargerStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
 // The modifiers that make a key another key; the keypad flag does not.
 constexpr Qt::KeyboardModifiers kChordModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
@@ -281,6 +284,13 @@ bool Form::event(QEvent* event) {
     }
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Show || event->type() == QEvent::Move) FitOuterSize();
+    // The window offers no maximise button, but Qt's own frame under Wayland draws one
+    // whatever the flags (and maximises on a double click of its title bar): a window that
+    // cannot be resized refuses the state, after the change in hand has run its course.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & kLargerStates)) {
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~kLargerStates); }, Qt::QueuedConnection);
+    }
     return handled;
 }
 

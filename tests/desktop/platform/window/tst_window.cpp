@@ -515,6 +515,27 @@ private Q_SLOTS:
         QVERIFY(!window->windowIcon().isNull());
     }
 
+    // Qt's own frame under Wayland (its bradient decoration) draws a maximise button whatever
+    // the window's flags, and maximises on it or on a double click of the title bar: the
+    // window that cannot be resized refuses the state, keeping its size and place.
+    void refusesToBeMaximised_data() {
+        QTest::addColumn<int>("state");
+        QTest::newRow("maximised") << int(Qt::WindowMaximized);
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+    }
+
+    void refusesToBeMaximised() {
+        QFETCH(int, state);
+        QVERIFY(OpenActive());
+        QWidget* window = window_->Widget();
+        const QRect frame = window->frameGeometry();
+        // As the frame asks for it: through the platform window.
+        window->windowHandle()->setWindowStates(Qt::WindowStates(state));
+        QTRY_COMPARE(window->windowHandle()->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+        QCOMPARE(window->windowState(), Qt::WindowStates(Qt::WindowNoState));
+        QCOMPARE(window->frameGeometry(), frame);
+    }
+
     void labelsArePlainBlackTextOnButtonFace() {
         QVERIFY(OpenActive());
         auto* ampersand = qobject_cast<QLabel*>(Widget(kAmpersandLabel));
