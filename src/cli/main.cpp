@@ -18,6 +18,7 @@
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/engine_start.h"
 #include "core/platform/scriptcontrol/script_control.h"
+#include "core/platform/streams/standard_streams.h"
 #include "core/script/calculation.h"
 #include "core/script/script_host.h"
 #include "core/text/quote.h"
@@ -119,6 +120,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: a closed standard descriptor must not become an input file.
+    if (!streams::OpenClosedStandardDescriptors())
+        return Fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {

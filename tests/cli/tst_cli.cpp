@@ -2,6 +2,8 @@
 // output, a message on standard error and an exit code for everything that goes wrong.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <regex>
@@ -552,4 +554,62 @@ TEST_P(EngineRoadStopsReadingPastItsLimitTest, engineRoadStopsReadingPastItsLimi
 
 INSTANTIATE_TEST_SUITE_P(TestCli, EngineRoadStopsReadingPastItsLimitTest,
                          ::testing::ValuesIn(EngineRoadStopsReadingPastItsLimitRows()),
+                         quorvel::testing::RowName());
+
+// Started with a standard descriptor closed: the input file it opens must not take that
+// number, which is /dev/null instead, and the program works as it would otherwise. The file
+// is a FIFO, so that the program waits on it while the shell looks at its descriptors.
+struct WorksWithAStandardDescriptorClosedRow {
+    std::string row;
+    std::string redirection;  // for the shell
+    int fd;                   // the closed one
+    std::string out;
+    std::string err;
+    int exitCode;
+};
+
+std::vector<WorksWithAStandardDescriptorClosedRow> WorksWithAStandardDescriptorClosedRows() {
+    // clang-format off
+    return {
+        {"standard input closed", "<&-", 0, "3\t4\t1\t0.25\n", "", 0},
+        {"standard output closed", ">&-", 1, "", "quorvel-cv: write error: Bad file descriptor\n", 1},
+        {"standard error closed", "2>&-", 2, "3\t4\t1\t0.25\n", "", 0},
+    };
+    // clang-format on
+}
+
+class WorksWithAStandardDescriptorClosedTest
+    : public ::testing::TestWithParam<WorksWithAStandardDescriptorClosedRow> {};
+
+TEST_P(WorksWithAStandardDescriptorClosedTest, worksWithAStandardDescriptorClosed) {
+    const std::string& redirection = GetParam().redirection;
+    const int& fd = GetParam().fd;
+    const std::string& out = GetParam().out;
+    const std::string& err = GetParam().err;
+    const int& exitCode = GetParam().exitCode;
+    const quorvel::testing::TemporaryDirectory dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string fifo = dir.FilePath("numbers");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The shell's own standard error carries the descriptor's target; the program's, when
+    // open, goes to the same place after it.
+    // $0 the program, $1 the FIFO, $2 the closed descriptor's number.
+    const std::string script = "\"$0\" \"$1\" " + redirection +
+                               " & pid=$!\n"
+                               "exec 3>\"$1\"\n"  // returns once the program has opened it
+                               "echo \"fd $2: $(readlink /proc/$pid/fd/$2)\" >&2\n"
+                               "printf '3\\n4\\n5\\n' >&3\n"
+                               "exec 3>&-\n"
+                               "wait $pid\n";
+    ChildOptions options;
+    options.timeoutMs = 20000;
+    const ChildRun run =
+        RunChild({"sh", "-c", script, QUORVEL_CV_PATH, fifo, std::to_string(fd)}, options);
+    ASSERT_EQ(run.err, "fd " + std::to_string(fd) + ": /dev/null\n" + err);
+    ASSERT_EQ(run.out, out);
+    ASSERT_EQ(run.exitCode, exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestCli, WorksWithAStandardDescriptorClosedTest,
+                         ::testing::ValuesIn(WorksWithAStandardDescriptorClosedRows()),
                          quorvel::testing::RowName());

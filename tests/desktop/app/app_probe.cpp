@@ -21,6 +21,7 @@
 #include "core/platform/automation/apartment.h"
 #include "core/platform/memory/memory_room.h"
 #include "core/platform/scriptcontrol/script_control.h"
+#include "core/platform/streams/standard_streams.h"
 #include "desktop/app/program.h"
 #include "fake_engine.h"
 
@@ -88,6 +89,7 @@ automation::ObjectRegistry RegistryFor(const char* mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!streams::OpenClosedStandardDescriptors()) return 4;  // as main() does, first
     if (argc != 2) return 2;
     automation::SetApartmentObserver([](automation::ApartmentEvent e) { Say(EventName(e)); });
     qAddPreRoutine(ComeToTheScreen);
