@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cli/input.h"
 #include "cli/options.h"
 #include "cli/strict.h"
+#include "core/text/outside_text.h"
 #include "tables.h"
 #include "temporary_directory.h"
 
@@ -554,6 +556,109 @@ TEST_P(EngineRoadStopsReadingPastItsLimitTest, engineRoadStopsReadingPastItsLimi
 
 INSTANTIATE_TEST_SUITE_P(TestCli, EngineRoadStopsReadingPastItsLimitTest,
                          ::testing::ValuesIn(EngineRoadStopsReadingPastItsLimitRows()),
+                         quorvel::testing::RowName());
+
+namespace {
+
+constexpr std::size_t kSmallLimit = 1000;
+
+std::string Times(const std::string& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// Random bytes, or random pieces of what the rule for text from outside changes and of
+// characters cut short, from a fixed seed.
+std::string RandomStream(bool piecesOfTheRule, std::size_t bytes) {
+    static const char* const kPieces[] = {"\r", "\n", "\r\n", "中",   "\xe2\x80\xa8",    "\xc2\xa0",
+                                          "a",  "7",  "\xe4", "\xb8", "\xf0\x9f\x98\x80"};
+    std::mt19937 random(20261213);
+    std::string text;
+    while (text.size() < bytes) {
+        if (piecesOfTheRule) {
+            text += kPieces[random() % (sizeof kPieces / sizeof *kPieces)];
+        } else {
+            text += static_cast<char>(random() & 0xFF);
+        }
+    }
+    text.resize(bytes);
+    return text;
+}
+
+// The text the rule makes of `bytes`, as the engine road holds it.
+std::size_t HeldLength(std::string bytes) {
+    quorvel::text::ToLfLinesInPlace(bytes, quorvel::text::PieceAt::AfterStart);
+    return bytes.size();
+}
+
+}  // namespace
+
+// The engine road with a small limit: every byte the reader holds counts, whatever the bytes
+// (CRs that become LFs, characters of three bytes, anything at all), so that it refuses at
+// the first byte that takes what it holds past the limit (one line break at the very end
+// does not count), and what it took is the rule's text of the input, cut where it was.
+struct EngineRoadCountsEveryByteHeldRow {
+    std::string row;
+    std::string input;  // after a first line that sends it to the engine road
+    std::size_t chunk;  // fed in pieces of this many bytes
+    int road;
+};
+
+std::vector<EngineRoadCountsEveryByteHeldRow> EngineRoadCountsEveryByteHeldRows() {
+    using quorvel::cli::Road;
+    // clang-format off
+    return {
+        {"CRs to the limit", Times("\r", kSmallLimit - 3), 1, int(Road::Engine)},
+        {"CRs one past the limit", Times("\r", kSmallLimit), 1, int(Road::TooLarge)},
+        {"CRs far past the limit", Times("\r", 100 * kSmallLimit), 1, int(Road::TooLarge)},
+        {"CR LFs to the limit", Times("\r\n", kSmallLimit - 3), 1, int(Road::Engine)},
+        {"Chinese to the limit", Times("中", (kSmallLimit - 3) / 3) + "\n", 1, int(Road::Engine)},
+        {"Chinese in odd pieces to the limit", Times("中", (kSmallLimit - 3) / 3) + "\n", 7, int(Road::Engine)},
+        {"Chinese one past the limit", Times("中", kSmallLimit / 3 + 1), 1, int(Road::TooLarge)},
+        {"Chinese far past the limit", Times("中", 100 * kSmallLimit), 1, int(Road::TooLarge)},
+        {"random bytes", RandomStream(false, 3 * kSmallLimit), 1, int(Road::TooLarge)},
+        {"random pieces of the rule", RandomStream(true, 3 * kSmallLimit), 1, int(Road::TooLarge)},
+        {"random pieces of the rule under the limit", RandomStream(true, kSmallLimit / 2), 1, int(Road::Engine)},
+        {"random pieces of the rule in odd pieces", RandomStream(true, kSmallLimit / 2), 5, int(Road::Engine)},
+    };
+    // clang-format on
+}
+
+class EngineRoadCountsEveryByteHeldTest
+    : public ::testing::TestWithParam<EngineRoadCountsEveryByteHeldRow> {};
+
+TEST_P(EngineRoadCountsEveryByteHeldTest, engineRoadCountsEveryByteHeld) {
+    const std::string input = "x\n" + GetParam().input;
+    const std::size_t& chunk = GetParam().chunk;
+    const int& road = GetParam().road;
+    quorvel::cli::InputReader reader({/*strict=*/false, /*engineOnly=*/false, kSmallLimit});
+    std::size_t fed = 0;
+    bool wantsMore = true;
+    while (wantsMore && fed < input.size()) {
+        const std::size_t n = std::min(chunk, input.size() - fed);
+        wantsMore = reader.Feed(std::string_view(input).substr(fed, n));
+        fed += n;
+    }
+    // Read byte by byte, the refusal comes at the first byte past what the limit lets in.
+    if (chunk == 1) {
+        std::size_t firstPast = 0;
+        for (std::size_t k = 1; k <= input.size() && firstPast == 0; ++k)
+            if (HeldLength(input.substr(0, k)) > kSmallLimit + 1) firstPast = k;
+        ASSERT_EQ(wantsMore ? 0 : fed, firstPast);
+    }
+    const quorvel::cli::ReadOutcome outcome = reader.Finish();
+    ASSERT_EQ(int(outcome.road), road);
+    if (outcome.road != quorvel::cli::Road::Engine) return;
+    std::string expected = input;
+    quorvel::text::ToLfLinesInPlace(expected);
+    ASSERT_EQ(outcome.engineText, expected);
+    // Grown no further than the limit lets in.
+    ASSERT_LE(outcome.engineText.capacity(), kSmallLimit + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestCli, EngineRoadCountsEveryByteHeldTest,
+                         ::testing::ValuesIn(EngineRoadCountsEveryByteHeldRows()),
                          quorvel::testing::RowName());
 
 // Started with a standard descriptor closed: the input file it opens must not take that
