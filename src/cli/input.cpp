@@ -268,13 +268,14 @@ void InputReader::ConsumeEngineText(bool atEnd) {
             return;
         }
         std::string& text = outcome_.engineText;
-        // Grow by doubling, but never past what the limit lets in: the memory taken stays
-        // near the limit. A string asked to reserve less than twice its room takes twice
-        // anyway, so the last step builds a new one of the size wanted (the same one copy).
+        // Grow through the halves of what the limit lets in (a string asked to reserve less
+        // than twice its room takes twice anyway, past the limit, hence a new string where
+        // the steps are off). Every step doubles, and the last one copies half the limit into
+        // the whole: the memory held never passes the limit, also while it is copied.
         const std::size_t needed = text.size() + piece.size();
         if (needed > text.capacity()) {
-            const std::size_t wanted =
-                std::max(needed, std::min(text.capacity() * 2, settings_.lengthLimit + 2));
+            std::size_t wanted = settings_.lengthLimit + 2;
+            while (wanted / 2 >= needed) wanted /= 2;
             if (wanted >= text.capacity() * 2) {
                 text.reserve(wanted);
             } else {
