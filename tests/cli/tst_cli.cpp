@@ -152,7 +152,17 @@ std::vector<RefusesWhatItCannotDoRow> RefusesWhatItCannotDoRows() {
         // A NUL reads as '?', as in a paste into the window.
         {"strict line with a NUL, quoted to its end", std::string("4\n3\0\n5", 6), Strings{"--strict"}, 1, "quorvel-cv: line 2 is not a number: '3?'\n"},
         {"strict shows a prefix of a long line", std::string(200000, '7') + "x\n", Strings{"--strict"}, 1, "quorvel-cv: line 1 is not a number: '" + std::string(60, '7') + "'…\n"},
-        {"unknown option with a control sequence", "1\n", Strings{"--\x1b[2J"}, 2, "quorvel-cv: unrecognized option '--\\033[2J'\n" "Try 'quorvel-cv --help' for more information.\n"},
+        {"unknown option with a control sequence", "1\n", Strings{"--\x1b[2J"}, 2, "quorvel-cv: unrecognized option '--'$'\\033''[2J'\n" "Try 'quorvel-cv --help' for more information.\n"},
+        // Short options are read byte by byte; the message shows the character typed.
+        {"unknown short option", "1\n", Strings{"-hx"}, 2, "quorvel-cv: invalid option -- 'x'\n" "Try 'quorvel-cv --help' for more information.\n"},
+        {"unknown short option beyond ASCII", "1\n", Strings{"-é"}, 2, "quorvel-cv: invalid option -- 'é'\n"},
+        {"unknown short option beyond ASCII after -h", "1\n", Strings{"--strict", "-hé"}, 2, "quorvel-cv: invalid option -- 'é'\n"},
+        {"short option that is no character", "1\n", Strings{"-\x9b"}, 2, "quorvel-cv: invalid option -- ''$'\\233'\n"},
+        {"short option that is a C1 control", "1\n", Strings{"-\xc2\x9b"}, 2, "quorvel-cv: invalid option -- ''$'\\302\\233'\n"},
+        {"abbreviated option given a value", "1\n", Strings{"--str=1"}, 2, "quorvel-cv: option '--strict' doesn't allow an argument\n"},
+        // Bidirectional controls would show the line in another order than it holds.
+        {"strict line with a right-to-left override", "1\n2\u202e3\n", Strings{"--strict"}, 1, "quorvel-cv: line 2 is not a number: '2'$'\\342\\200\\256''3'\n"},
+        {"file name with a right-to-left override", "1\n", Strings{"/nonexistent/txt.\u202eexe"}, 1, "quorvel-cv: '/nonexistent/txt.'$'\\342\\200\\256''exe': No such file or directory\n"},
     };
     // clang-format on
 }
