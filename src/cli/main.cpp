@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,15 +42,10 @@ int Fail(std::string_view message) {
     return kFailure;
 }
 
-// What was written must reach its file: a full disk or a closed pipe shows only when the
-// buffer is flushed and the stream closed, and a result that was not written is a failure.
+// What was written must reach its file, and a result that was not written is a failure.
 int FinishOutput(int exitCode) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        const int error = errno;
-        std::fclose(stdout);
-        return Fail(std::string("write error: ") + std::strerror(error));
-    }
-    if (std::fclose(stdout) != 0) return Fail(std::string("write error: ") + std::strerror(errno));
+    if (const std::optional<std::string> error = streams::CloseStandardOutput())
+        return Fail(*error);
     return exitCode;
 }
 

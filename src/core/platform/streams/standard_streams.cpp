@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace quorvel::streams {
 
@@ -17,6 +19,16 @@ bool OpenClosedStandardDescriptors() {
         return false;
     }
     return true;
+}
+
+std::optional<std::string> CloseStandardOutput() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        const int error = errno;
+        std::fclose(stdout);
+        return std::string("write error: ") + std::strerror(error);
+    }
+    if (std::fclose(stdout) != 0) return std::string("write error: ") + std::strerror(errno);
+    return std::nullopt;
 }
 
 }  // namespace quorvel::streams

@@ -10,8 +10,11 @@
 // so a program whose result cannot be written still says so instead of writing it into
 // /dev/null and reporting success. (gnulib's stdopen does the same.)
 //
-// Nothing here writes a message; the caller decides what a failure means.
+// Nothing here writes a message; the caller decides what a failure means and says it.
 #pragma once
+
+#include <optional>
+#include <string>
 
 namespace quorvel::streams {
 
@@ -19,5 +22,10 @@ namespace quorvel::streams {
 // alone. False when a closed one could not be opened (no /dev/null, no descriptor left):
 // the caller should end at once.
 bool OpenClosedStandardDescriptors();
+
+// Flushes and closes standard output, as coreutils' close_stdout does: a full disk or a
+// closed pipe shows only then, and what was not written is a failure. Returns
+// "write error: REASON" for a write that failed, now or before; nothing when all got out.
+std::optional<std::string> CloseStandardOutput();
 
 }  // namespace quorvel::streams
