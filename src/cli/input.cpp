@@ -251,10 +251,14 @@ void InputReader::SwitchToEngine(std::size_t restStart, bool atEnd) {
 }
 
 void InputReader::ConsumeEngineText(bool atEnd) {
-    // Every byte held counts against the limit: the text taken so far and what is held back.
+    // Every byte held counts against the limit: the text taken so far, and what is held back
+    // (at most three bytes) as the one byte it becomes at least (a CR, a CR LF, a line
+    // separator: one LF), so that input is refused as soon as no byte to come can make it
+    // fit, and never before.
     const auto overLimit = [&] {
         // One line break at the very end would not count, hence the one byte more.
-        return engineBytes_ + pending_.size() > settings_.lengthLimit + 1;
+        const std::size_t held = engineBytes_ + (pending_.empty() ? 0 : 1);
+        return held > settings_.lengthLimit + 1;
     };
     const std::size_t cut = atEnd ? pending_.size() : WholeCharactersEnd(pending_);
     if (cut > 0) {

@@ -613,24 +613,30 @@ struct EngineRoadCountsEveryByteHeldRow {
     std::string input;  // after a first line that sends it to the engine road
     std::size_t chunk;  // fed in pieces of this many bytes
     int road;
+    // Refused at the very byte that takes the rule's text past the limit. Where a character
+    // of several bytes can shrink under the rule (a line separator becomes one LF), the
+    // reader cannot know before the character is whole, and refuses within one character.
+    bool exact;
 };
 
 std::vector<EngineRoadCountsEveryByteHeldRow> EngineRoadCountsEveryByteHeldRows() {
     using quorvel::cli::Road;
     // clang-format off
     return {
-        {"CRs to the limit", Times("\r", kSmallLimit - 3), 1, int(Road::Engine)},
-        {"CRs one past the limit", Times("\r", kSmallLimit), 1, int(Road::TooLarge)},
-        {"CRs far past the limit", Times("\r", 100 * kSmallLimit), 1, int(Road::TooLarge)},
-        {"CR LFs to the limit", Times("\r\n", kSmallLimit - 3), 1, int(Road::Engine)},
-        {"Chinese to the limit", Times("中", (kSmallLimit - 3) / 3) + "\n", 1, int(Road::Engine)},
-        {"Chinese in odd pieces to the limit", Times("中", (kSmallLimit - 3) / 3) + "\n", 7, int(Road::Engine)},
-        {"Chinese one past the limit", Times("中", kSmallLimit / 3 + 1), 1, int(Road::TooLarge)},
-        {"Chinese far past the limit", Times("中", 100 * kSmallLimit), 1, int(Road::TooLarge)},
-        {"random bytes", RandomStream(false, 3 * kSmallLimit), 1, int(Road::TooLarge)},
-        {"random pieces of the rule", RandomStream(true, 3 * kSmallLimit), 1, int(Road::TooLarge)},
-        {"random pieces of the rule under the limit", RandomStream(true, kSmallLimit / 2), 1, int(Road::Engine)},
-        {"random pieces of the rule in odd pieces", RandomStream(true, kSmallLimit / 2), 5, int(Road::Engine)},
+        {"CRs to the limit", Times("\r", kSmallLimit - 3), 1, int(Road::Engine), true},
+        {"CRs one past the limit", Times("\r", kSmallLimit), 1, int(Road::TooLarge), true},
+        {"CRs far past the limit", Times("\r", 100 * kSmallLimit), 1, int(Road::TooLarge), true},
+        {"CR LFs to the limit", Times("\r\n", kSmallLimit - 3), 1, int(Road::Engine), true},
+        {"Chinese to the limit", Times("中", (kSmallLimit - 3) / 3) + "\n", 1, int(Road::Engine), true},
+        {"Chinese in odd pieces to the limit", Times("中", (kSmallLimit - 3) / 3) + "\n", 7, int(Road::Engine), true},
+        {"Chinese one past the limit", Times("中", kSmallLimit / 3 + 1), 1, int(Road::TooLarge), true},
+        {"Chinese far past the limit", Times("中", 100 * kSmallLimit), 1, int(Road::TooLarge), true},
+        // Its first two bytes would be one past the limit, but the whole is one LF.
+        {"line separator at the limit", Times("a", kSmallLimit - 2) + "\u2028", 1, int(Road::Engine), false},
+        {"random bytes", RandomStream(false, 3 * kSmallLimit), 1, int(Road::TooLarge), false},
+        {"random pieces of the rule", RandomStream(true, 3 * kSmallLimit), 1, int(Road::TooLarge), false},
+        {"random pieces of the rule under the limit", RandomStream(true, kSmallLimit / 2), 1, int(Road::Engine), true},
+        {"random pieces of the rule in odd pieces", RandomStream(true, kSmallLimit / 2), 5, int(Road::Engine), true},
     };
     // clang-format on
 }
@@ -642,6 +648,7 @@ TEST_P(EngineRoadCountsEveryByteHeldTest, engineRoadCountsEveryByteHeld) {
     const std::string input = "x\n" + GetParam().input;
     const std::size_t& chunk = GetParam().chunk;
     const int& road = GetParam().road;
+    const bool& exact = GetParam().exact;
     quorvel::cli::InputReader reader({/*strict=*/false, /*engineOnly=*/false, kSmallLimit});
     std::size_t fed = 0;
     bool wantsMore = true;
@@ -651,11 +658,16 @@ TEST_P(EngineRoadCountsEveryByteHeldTest, engineRoadCountsEveryByteHeld) {
         fed += n;
     }
     // Read byte by byte, the refusal comes at the first byte past what the limit lets in.
-    if (chunk == 1) {
+    if (chunk == 1 && exact) {
         std::size_t firstPast = 0;
         for (std::size_t k = 1; k <= input.size() && firstPast == 0; ++k)
             if (HeldLength(input.substr(0, k)) > kSmallLimit + 1) firstPast = k;
         ASSERT_EQ(wantsMore ? 0 : fed, firstPast);
+    }
+    // Never before the text is past the limit, and never more than a character after.
+    if (!wantsMore) {
+        ASSERT_GT(HeldLength(input.substr(0, fed)), kSmallLimit + 1);
+        ASSERT_LE(HeldLength(input.substr(0, fed)), kSmallLimit + 1 + 4 + 2);
     }
     const quorvel::cli::ReadOutcome outcome = reader.Finish();
     ASSERT_EQ(int(outcome.road), road);
