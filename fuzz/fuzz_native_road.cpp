@@ -73,12 +73,16 @@ std::string BadLineOutput(const cli::BadLine& bad) {
     return "line " + std::to_string(bad.number) + ": " + bad.text;
 }
 
-// The engine road as the window takes it, the whole text at once.
+// The engine road as the window takes it, the whole text at once. quorvel-cv's limit counts
+// the text after the rule, in UTF-8, one line break at the very end aside; its GBK, which the
+// engine's own limit counts, is never longer.
 std::string Reference(std::string bytes, bool strict, std::size_t lengthLimit) {
     text::ToLfLinesInPlace(bytes);
     if (strict && !bytes.empty()) {
         if (const auto bad = cli::FirstLineNotANumber(bytes)) return BadLineOutput(*bad);
     }
+    const std::size_t argument = bytes.size() - (!bytes.empty() && bytes.back() == '\n' ? 1 : 0);
+    if (argument > lengthLimit) return "too large";
     return EngineOutput(bytes, lengthLimit);
 }
 

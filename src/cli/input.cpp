@@ -106,11 +106,20 @@ std::optional<PlainLine> ReadPlainLine(std::string_view line) {
     return PlainLine{*value, n - noBreakSpaces, hasSpace};
 }
 
-// How many bytes `utf8` takes in the engine's argument, which is GBK. Pieces cut after an
-// ASCII byte add up to the length of the whole.
-std::size_t GbkLength(std::string_view utf8) {
-    if (ascii::AsciiPrefixLength(utf8.data(), utf8.size()) == utf8.size()) return utf8.size();
-    return codepage::GbkFromUtf8(utf8).size();
+// Where `pending` can be cut so that no character and no CR LF straddles the cut: before a
+// trailing CR (an LF may follow) or before the bytes of a character still coming in (a lead
+// byte and fewer continuation bytes than it announces). Holds back at most three bytes.
+std::size_t WholeCharactersEnd(std::string_view pending) {
+    const std::size_t n = pending.size();
+    if (n > 0 && pending[n - 1] == '\r') return n - 1;
+    std::size_t start = n;  // the last character's first byte
+    while (start > 0 && n - start < 4 &&
+           (static_cast<unsigned char>(pending[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0) return n;  // continuation bytes only: no character of them is coming in
+    const auto lead = static_cast<unsigned char>(pending[start - 1]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return n - (start - 1) < length ? start - 1 : n;
 }
 
 }  // namespace
@@ -238,46 +247,52 @@ void InputReader::SwitchToEngine(std::size_t restStart, bool atEnd) {
     outcome_.rebuiltPrefixBytes = text.size();
     engineBytes_ = lineBytes_;
     pending_.erase(0, restStart);
-    engineScanned_ = 0;
     state_ = State::Engine;
     ConsumeEngineText(atEnd);
 }
 
 void InputReader::ConsumeEngineText(bool atEnd) {
-    // The text is taken up to its last ASCII byte that is not a CR: no line break, no
-    // character of the rule and no character of the code page conversion straddles the cut.
-    std::size_t cut = atEnd ? pending_.size() : 0;
-    for (std::size_t i = pending_.size(); !atEnd && i > engineScanned_; --i) {
-        const auto c = static_cast<unsigned char>(pending_[i - 1]);
-        if (c < 0x80 && c != '\r') {
-            cut = i;
-            break;
-        }
-    }
+    // Every byte held counts against the limit: the text taken so far, and what is held back
+    // (at most three bytes) as the one byte it becomes at least (a CR, a CR LF, a line
+    // separator: one LF), so that input is refused as soon as no byte to come can make it
+    // fit, and never before.
+    const auto overLimit = [&] {
+        // One line break at the very end would not count, hence the one byte more.
+        const std::size_t held = engineBytes_ + (pending_.empty() ? 0 : 1);
+        return held > settings_.lengthLimit + 1;
+    };
+    const std::size_t cut = atEnd ? pending_.size() : WholeCharactersEnd(pending_);
     if (cut > 0) {
         std::string piece = pending_.substr(0, cut);
         pending_.erase(0, cut);
         text::ToLfLinesInPlace(piece, text::PieceAt::AfterStart);
-        engineBytes_ += GbkLength(piece);
-        // Over the limit: refused before the piece is even kept (one line break at the end
-        // would not count, hence the one byte more).
-        if (engineBytes_ > settings_.lengthLimit + 1) {
+        engineBytes_ += piece.size();
+        // Over the limit: refused before the piece is even kept.
+        if (overLimit()) {
             Settle(Road::TooLarge);
             return;
         }
         std::string& text = outcome_.engineText;
-        // Grow by doubling, but never past what the limit lets in: the memory taken stays
-        // near the limit. (A string asked for less than twice its room takes twice anyway.)
+        // Grow through the halves of what the limit lets in (a string asked to reserve less
+        // than twice its room takes twice anyway, past the limit, hence a new string where
+        // the steps are off). Every step doubles, and the last one copies half the limit into
+        // the whole: the memory held never passes the limit, also while it is copied.
         const std::size_t needed = text.size() + piece.size();
         if (needed > text.capacity()) {
-            text.reserve(
-                std::max(needed, std::min(text.capacity() * 2, settings_.lengthLimit + 2)));
+            std::size_t wanted = settings_.lengthLimit + 2;
+            while (wanted / 2 >= needed) wanted /= 2;
+            if (wanted >= text.capacity() * 2) {
+                text.reserve(wanted);
+            } else {
+                std::string grown;
+                grown.reserve(wanted);
+                grown += text;
+                text.swap(grown);
+            }
         }
         text += piece;
     }
-    engineScanned_ = pending_.size();
-    // What is left over takes at least one byte of the argument for every four.
-    if (engineBytes_ + pending_.size() / 4 > settings_.lengthLimit + 1) Settle(Road::TooLarge);
+    if (overLimit()) Settle(Road::TooLarge);
 }
 
 void InputReader::Settle(Road road) {

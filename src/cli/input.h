@@ -5,11 +5,13 @@
 // allowed) takes the native road: the reader keeps only the numbers, 8 bytes each, and the
 // text is never held, so the size of the input has no limit but the disk. Any other input
 // takes the engine road, as the window's does: the text goes to the calculation script,
-// whose limit (script::kEngineStringLengthLimit) is checked as the text comes in, so that
-// input over it is refused at once. When a line that is not plain turns up after plain ones,
-// the lines already read are written back from their numbers (digits that read back
-// exactly, the first space kept where it counts), which gives the engine the fields of the
-// original text without holding it.
+// whose limit (script::kEngineStringLengthLimit) is checked as the text comes in against
+// every byte the reader holds, whatever the bytes, so that input over it is refused one byte
+// past it and the memory held stays near it. The text is taken in pieces cut at whole
+// characters: at most a trailing CR or the start of a character still coming in waits. When a line
+// that is not plain turns up after plain ones, the lines already read are written back from their
+// numbers (digits that read back exactly, the first space kept where it counts), which gives the
+// engine the fields of the original text without holding it.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +28,9 @@ namespace quorvel::cli {
 struct ReaderSettings {
     bool strict = false;      // refuse input in which a line is not one decimal number
     bool engineOnly = false;  // every input takes the engine road
-    std::size_t lengthLimit;  // the engine's, in bytes of its argument
+    // The engine road's, in bytes held: the text after the rule, UTF-8, with what is held
+    // back. The engine's argument, the same text in GBK, is never longer.
+    std::size_t lengthLimit;
 };
 
 enum class Road {
@@ -74,10 +78,9 @@ private:
     State state_ = State::Start;
     std::string pending_;  // bytes read but not yet taken
     ReadOutcome outcome_;
-    bool sawSpace_ = false;          // a plain line held a space (the script removes the first)
-    std::size_t lineBytes_ = 0;      // the plain lines' bytes after the rule, line breaks included
-    std::size_t engineBytes_ = 0;    // the engine argument's length so far, for the original text
-    std::size_t engineScanned_ = 0;  // pending_ bytes known to hold no place to cut
+    bool sawSpace_ = false;        // a plain line held a space (the script removes the first)
+    std::size_t lineBytes_ = 0;    // the plain lines' bytes after the rule, line breaks included
+    std::size_t engineBytes_ = 0;  // the engine argument's length so far, for the original text
 };
 
 // Feeds the bytes of every file in `files` ("-" is standard input; no file at all means

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/engine_start.h"
 #include "core/platform/scriptcontrol/script_control.h"
+#include "core/platform/streams/standard_streams.h"
 #include "core/script/calculation.h"
 #include "core/script/script_host.h"
 #include "core/text/quote.h"
@@ -46,15 +48,10 @@ int Fail(std::string_view message) {
     return kFailure;
 }
 
-// What was written must reach its file: a full disk or a closed pipe shows only when the
-// buffer is flushed and the stream closed, and a result that was not written is a failure.
+// What was written must reach its file, and a result that was not written is a failure.
 int FinishOutput(int exitCode) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        const int error = errno;
-        std::fclose(stdout);
-        return Fail(Fill(Tr("write error: %s"), {std::strerror(error)}));
-    }
-    if (std::fclose(stdout) != 0) return Fail(Fill(Tr("write error: %s"), {std::strerror(errno)}));
+    if (const std::optional<int> error = streams::CloseStandardOutput())
+        return Fail(Fill(Tr("write error: %s"), {std::strerror(*error)}));
     return exitCode;
 }
 
@@ -132,6 +129,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: a closed standard descriptor must not become an input file.
+    if (!streams::OpenClosedStandardDescriptors())
+        return Fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/language.h"
@@ -78,6 +80,52 @@ std::optional<std::int32_t> ParseTimeout(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
+std::string_view LongName(const option* options, int value) {
+    for (; options->name != nullptr; ++options)
+        if (options->val == value) return options->name;
+    return "?";
+}
+
+// The short option getopt_long refused in `argument`, if it stands there: the first byte
+// after the dash that is not the one known short option, -h, when it is the byte refused.
+// The whole character that byte begins, so that the message shows what was typed.
+std::optional<std::string_view> RefusedShortOption(std::string_view argument, int byte) {
+    if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') return std::nullopt;
+    const std::size_t at = argument.find_first_not_of('h', 1);
+    if (at == std::string_view::npos || static_cast<unsigned char>(argument[at]) != byte)
+        return std::nullopt;
+    return argument.substr(at, text::CharacterLength(argument.substr(at)));
+}
+
+// What getopt_long refused, once it has returned '?', in glibc's words. `optopt` is 0 for a
+// long option it does not know, the option's value for a long option given a value it takes
+// none of, and the byte for a short option it does not know. It has stepped past the
+// argument of a long option, and past that of a short one when the byte was its last.
+std::string RefusalMessage(const std::vector<char*>& arguments, int optind, int optopt,
+                           const option* options) {
+    const auto argumentAt = [&](int i) -> std::string_view {
+        return i >= 0 && i < static_cast<int>(arguments.size()) && arguments[i] ? arguments[i] : "";
+    };
+    const std::string_view previous = argumentAt(optind - 1);
+    if (previous.substr(0, 2) == "--") {
+        if (optopt == 0) return Fill(Tr("unrecognized option %s"), {text::QuoteLine(previous)});
+        const std::size_t equals = previous.find('=');
+        const std::string_view name = LongName(options, optopt);
+        if (equals != std::string_view::npos &&
+            name.substr(0, equals - 2) == previous.substr(2, equals - 2))
+            return Fill(Tr("option %s doesn't allow an argument"),
+                        {text::QuoteLine("--" + std::string(name))});
+    }
+    // glibc keeps the byte as a char: beyond ASCII it is negative.
+    const int byte = optopt & 0xFF;
+    std::optional<std::string_view> refused = RefusedShortOption(previous, byte);
+    if (!refused || refused->data() + refused->size() != previous.end() || refused->size() != 1)
+        refused = RefusedShortOption(argumentAt(optind), byte);
+    if (!refused) refused = RefusedShortOption(previous, byte);
+    return Fill(Tr("invalid option -- %s"),
+                {text::QuoteLine(refused.value_or(std::string_view()))});
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {
@@ -90,29 +138,27 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
         {"engine", no_argument, nullptr, kEngine},
         {nullptr, 0, nullptr, 0},
     };
-    // getopt_long reorders what it is given, so it gets a copy; and the program's own name,
-    // so that its messages begin as every other message of the program does. glibc repeats a
-    // wrong option as it was given, so it sees each argument with its control characters
-    // escaped; the file names keep their own bytes.
-    std::vector<std::string> shown;
-    shown.reserve(static_cast<std::size_t>(argc));
-    shown.emplace_back("quorvel-cv");
-    std::unordered_map<const char*, const char*> original;
-    for (int i = 1; i < argc; ++i) {
-        shown.push_back(text::EscapeControlCharacters(argv[i]));
-        original.emplace(shown.back().data(), argv[i]);
-    }
+    // getopt_long reorders what it is given, so it gets a copy. It tells nothing itself
+    // (opterr = 0): glibc would repeat a wrong argument raw, or one byte of a character, so
+    // the messages are written here, in glibc's words, with the argument quoted as every
+    // other message quotes it.
+    std::vector<std::string> copies(argv, argv + argc);
     std::vector<char*> arguments;
-    for (std::string& argument : shown) arguments.push_back(argument.data());
+    for (std::string& argument : copies) arguments.push_back(argument.data());
     arguments.push_back(nullptr);
 
     ParsedOptions parsed;
     Options& options = parsed.options;
+    const auto refuse = [&parsed](std::string error) {
+        parsed.usageError = true;
+        parsed.error = std::move(error);
+        return parsed;
+    };
     optind = 0;  // a fresh start, also when called again
-    opterr = 1;
+    opterr = 0;
     const int count = static_cast<int>(arguments.size()) - 1;
     for (;;) {
-        const int found = getopt_long(count, arguments.data(), "h", kOptions, nullptr);
+        const int found = getopt_long(count, arguments.data(), ":h", kOptions, nullptr);
         if (found == -1) break;
         switch (found) {
             case 'h': options.help = true; break;
@@ -122,20 +168,19 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
             case kTimeout:
                 options.timeoutMs = ParseTimeout(optarg);
                 if (!options.timeoutMs) {
-                    parsed.usageError = true;
-                    parsed.error =
-                        Fill(Tr("invalid time limit %s: give whole milliseconds from 1 to "
-                                "2147483647"),
-                             {text::QuoteLine(optarg)});
-                    return parsed;
+                    return refuse(Fill(Tr("invalid time limit %s: give whole milliseconds "
+                                          "from 1 to 2147483647"),
+                                       {text::QuoteLine(optarg)}));
                 }
                 break;
-            default:  // glibc has said what was wrong
-                parsed.usageError = true;
-                return parsed;
+            case ':':  // only a long option takes a value
+                return refuse(
+                    Fill(Tr("option %s requires an argument"),
+                         {text::QuoteLine("--" + std::string(LongName(kOptions, optopt)))}));
+            default: return refuse(RefusalMessage(arguments, optind, optopt, kOptions));
         }
     }
-    for (int i = optind; i < count; ++i) options.files.emplace_back(original.at(arguments[i]));
+    for (int i = optind; i < count; ++i) options.files.emplace_back(arguments[i]);
     return parsed;
 }
 

@@ -1,7 +1,8 @@
 // quorvel-cv's command line: the options, the files, the help and the version texts. The
 // options are read by glibc's getopt_long, so that they behave as every GNU program's do:
 // long options may be abbreviated (--str), options and files mix, "--" ends the options, and
-// a mistake is told in glibc's own words.
+// a mistake is told in glibc's own words, with the argument quoted as every message of the
+// program quotes what it repeats (core/text/quote.h).
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,7 @@ struct Options {
 
 struct ParsedOptions {
     Options options;
-    // The command line was not understood. glibc has told the user already, or `error`
-    // holds what to tell.
+    // The command line was not understood; `error` says why.
     bool usageError = false;
     std::string error;
 };

@@ -2,8 +2,11 @@
 // output, a message on standard error and an exit code for everything that goes wrong.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "cli/input.h"
 #include "cli/options.h"
 #include "cli/strict.h"
+#include "core/text/outside_text.h"
 #include "tables.h"
 #include "temporary_directory.h"
 
@@ -152,7 +156,17 @@ std::vector<RefusesWhatItCannotDoRow> RefusesWhatItCannotDoRows() {
         // A NUL reads as '?', as in a paste into the window.
         {"strict line with a NUL, quoted to its end", std::string("4\n3\0\n5", 6), Strings{"--strict"}, 1, "quorvel-cv: line 2 is not a number: '3?'\n"},
         {"strict shows a prefix of a long line", std::string(200000, '7') + "x\n", Strings{"--strict"}, 1, "quorvel-cv: line 1 is not a number: '" + std::string(60, '7') + "'…\n"},
-        {"unknown option with a control sequence", "1\n", Strings{"--\x1b[2J"}, 2, "quorvel-cv: unrecognized option '--\\033[2J'\n" "Try 'quorvel-cv --help' for more information.\n"},
+        {"unknown option with a control sequence", "1\n", Strings{"--\x1b[2J"}, 2, "quorvel-cv: unrecognized option '--'$'\\033''[2J'\n" "Try 'quorvel-cv --help' for more information.\n"},
+        // Short options are read byte by byte; the message shows the character typed.
+        {"unknown short option", "1\n", Strings{"-hx"}, 2, "quorvel-cv: invalid option -- 'x'\n" "Try 'quorvel-cv --help' for more information.\n"},
+        {"unknown short option beyond ASCII", "1\n", Strings{"-é"}, 2, "quorvel-cv: invalid option -- 'é'\n"},
+        {"unknown short option beyond ASCII after -h", "1\n", Strings{"--strict", "-hé"}, 2, "quorvel-cv: invalid option -- 'é'\n"},
+        {"short option that is no character", "1\n", Strings{"-\x9b"}, 2, "quorvel-cv: invalid option -- ''$'\\233'\n"},
+        {"short option that is a C1 control", "1\n", Strings{"-\xc2\x9b"}, 2, "quorvel-cv: invalid option -- ''$'\\302\\233'\n"},
+        {"abbreviated option given a value", "1\n", Strings{"--str=1"}, 2, "quorvel-cv: option '--strict' doesn't allow an argument\n"},
+        // Bidirectional controls would show the line in another order than it holds.
+        {"strict line with a right-to-left override", "1\n2\u202e3\n", Strings{"--strict"}, 1, "quorvel-cv: line 2 is not a number: '2'$'\\342\\200\\256''3'\n"},
+        {"file name with a right-to-left override", "1\n", Strings{"/nonexistent/txt.\u202eexe"}, 1, "quorvel-cv: '/nonexistent/txt.'$'\\342\\200\\256''exe': No such file or directory\n"},
     };
     // clang-format on
 }
@@ -218,8 +232,10 @@ std::vector<SpeaksTheUsersLanguageRow> SpeaksTheUsersLanguageRows() {
         {"read error", "exec \"$0\" < /", "", "quorvel-cv: read error on standard input: Is a directory\n", "quorvel-cv: 读取标准输入时出错：是一个目录\n"},
         {"write error", "exec \"$0\" > /dev/full", "3\n4\n", "quorvel-cv: write error: No space left on device\n", "quorvel-cv: 写入错误：设备上没有空间\n"},
         {"invalid time limit", "exec \"$0\" --timeout 0", "", "quorvel-cv: invalid time limit '0': give whole milliseconds from 1 to 2147483647\n" + tryHelp, "quorvel-cv: 无效的时间限制 '0'：请给出 1 到 2147483647 之间的整毫秒数\n" + tryHelpZh},
-        // The first line is glibc's own, in its own words.
-        {"unknown option", "exec \"$0\" --fast", "", "[^\n]*'--fast'\n" + tryHelp, "[^\n]*--fast[^\n]*\n" + tryHelpZh},
+        {"unknown option", "exec \"$0\" --fast", "", "quorvel-cv: unrecognized option '--fast'\n" + tryHelp, "quorvel-cv: 无法识别的选项 '--fast'\n" + tryHelpZh},
+        {"invalid short option", "exec \"$0\" -é", "", "quorvel-cv: invalid option -- 'é'\n" + tryHelp, "quorvel-cv: 无效的选项 -- 'é'\n" + tryHelpZh},
+        {"option without its value", "exec \"$0\" --timeout", "", "quorvel-cv: option '--timeout' requires an argument\n" + tryHelp, "quorvel-cv: 选项 '--timeout' 需要一个参数\n" + tryHelpZh},
+        {"option with a value it takes none of", "exec \"$0\" --strict=1", "", "quorvel-cv: option '--strict' doesn't allow an argument\n" + tryHelp, "quorvel-cv: 选项 '--strict' 不接受参数\n" + tryHelpZh},
         {"time limit reached", "exec \"$0\" --engine --timeout 1", Lines(200000), "quorvel-cv: calculation failed: the time limit of the calculation was reached\n", "quorvel-cv: 计算失败：已达到计算的时间限制\n"},
         {"engine cannot start", "ulimit -v 300000 && exec \"$0\" --engine", "3\n4\n", "quorvel-cv: the calculation engine cannot start: the address space is too small; the address-space limit \\(ulimit -v\\) must be at least [0-9]+ KB\n", "quorvel-cv: 计算引擎无法启动：地址空间不足，地址空间的限制（ulimit -v）至少要 [0-9]+ KB\n"},
         {"out of memory", "ulimit -v 300000 && exec \"$0\" /dev/zero", "", "quorvel-cv: out of memory\n", "quorvel-cv: 内存不足，无法继续\n"},
@@ -621,4 +637,177 @@ TEST_P(EngineRoadStopsReadingPastItsLimitTest, engineRoadStopsReadingPastItsLimi
 
 INSTANTIATE_TEST_SUITE_P(TestCli, EngineRoadStopsReadingPastItsLimitTest,
                          ::testing::ValuesIn(EngineRoadStopsReadingPastItsLimitRows()),
+                         quorvel::testing::RowName());
+
+namespace {
+
+constexpr std::size_t kSmallLimit = 1000;
+
+std::string Times(const std::string& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// Random bytes, or random pieces of what the rule for text from outside changes and of
+// characters cut short, from a fixed seed.
+std::string RandomStream(bool piecesOfTheRule, std::size_t bytes) {
+    static const char* const kPieces[] = {"\r", "\n", "\r\n", "中",   "\xe2\x80\xa8",    "\xc2\xa0",
+                                          "a",  "7",  "\xe4", "\xb8", "\xf0\x9f\x98\x80"};
+    std::mt19937 random(20261213);
+    std::string text;
+    while (text.size() < bytes) {
+        if (piecesOfTheRule) {
+            text += kPieces[random() % (sizeof kPieces / sizeof *kPieces)];
+        } else {
+            text += static_cast<char>(random() & 0xFF);
+        }
+    }
+    text.resize(bytes);
+    return text;
+}
+
+// The text the rule makes of `bytes`, as the engine road holds it.
+std::size_t HeldLength(std::string bytes) {
+    quorvel::text::ToLfLinesInPlace(bytes, quorvel::text::PieceAt::AfterStart);
+    return bytes.size();
+}
+
+}  // namespace
+
+// The engine road with a small limit: every byte the reader holds counts, whatever the bytes
+// (CRs that become LFs, characters of three bytes, anything at all), so that it refuses at
+// the first byte that takes what it holds past the limit (one line break at the very end
+// does not count), and what it took is the rule's text of the input, cut where it was.
+struct EngineRoadCountsEveryByteHeldRow {
+    std::string row;
+    std::string input;  // after a first line that sends it to the engine road
+    std::size_t chunk;  // fed in pieces of this many bytes
+    int road;
+    // Refused at the very byte that takes the rule's text past the limit. Where a character
+    // of several bytes can shrink under the rule (a line separator becomes one LF), the
+    // reader cannot know before the character is whole, and refuses within one character.
+    bool exact;
+};
+
+std::vector<EngineRoadCountsEveryByteHeldRow> EngineRoadCountsEveryByteHeldRows() {
+    using quorvel::cli::Road;
+    // clang-format off
+    return {
+        {"CRs to the limit", Times("\r", kSmallLimit - 3), 1, int(Road::Engine), true},
+        {"CRs one past the limit", Times("\r", kSmallLimit), 1, int(Road::TooLarge), true},
+        {"CRs far past the limit", Times("\r", 100 * kSmallLimit), 1, int(Road::TooLarge), true},
+        {"CR LFs to the limit", Times("\r\n", kSmallLimit - 3), 1, int(Road::Engine), true},
+        {"Chinese to the limit", Times("中", (kSmallLimit - 3) / 3) + "\n", 1, int(Road::Engine), true},
+        {"Chinese in odd pieces to the limit", Times("中", (kSmallLimit - 3) / 3) + "\n", 7, int(Road::Engine), true},
+        {"Chinese one past the limit", Times("中", kSmallLimit / 3 + 1), 1, int(Road::TooLarge), true},
+        {"Chinese far past the limit", Times("中", 100 * kSmallLimit), 1, int(Road::TooLarge), true},
+        // Its first two bytes would be one past the limit, but the whole is one LF.
+        {"line separator at the limit", Times("a", kSmallLimit - 2) + "\u2028", 1, int(Road::Engine), false},
+        {"random bytes", RandomStream(false, 3 * kSmallLimit), 1, int(Road::TooLarge), false},
+        {"random pieces of the rule", RandomStream(true, 3 * kSmallLimit), 1, int(Road::TooLarge), false},
+        {"random pieces of the rule under the limit", RandomStream(true, kSmallLimit / 2), 1, int(Road::Engine), true},
+        {"random pieces of the rule in odd pieces", RandomStream(true, kSmallLimit / 2), 5, int(Road::Engine), true},
+    };
+    // clang-format on
+}
+
+class EngineRoadCountsEveryByteHeldTest
+    : public ::testing::TestWithParam<EngineRoadCountsEveryByteHeldRow> {};
+
+TEST_P(EngineRoadCountsEveryByteHeldTest, engineRoadCountsEveryByteHeld) {
+    const std::string input = "x\n" + GetParam().input;
+    const std::size_t& chunk = GetParam().chunk;
+    const int& road = GetParam().road;
+    const bool& exact = GetParam().exact;
+    quorvel::cli::InputReader reader({/*strict=*/false, /*engineOnly=*/false, kSmallLimit});
+    std::size_t fed = 0;
+    bool wantsMore = true;
+    while (wantsMore && fed < input.size()) {
+        const std::size_t n = std::min(chunk, input.size() - fed);
+        wantsMore = reader.Feed(std::string_view(input).substr(fed, n));
+        fed += n;
+    }
+    // Read byte by byte, the refusal comes at the first byte past what the limit lets in.
+    if (chunk == 1 && exact) {
+        std::size_t firstPast = 0;
+        for (std::size_t k = 1; k <= input.size() && firstPast == 0; ++k)
+            if (HeldLength(input.substr(0, k)) > kSmallLimit + 1) firstPast = k;
+        ASSERT_EQ(wantsMore ? 0 : fed, firstPast);
+    }
+    // Never before the text is past the limit, and never more than a character after.
+    if (!wantsMore) {
+        ASSERT_GT(HeldLength(input.substr(0, fed)), kSmallLimit + 1);
+        ASSERT_LE(HeldLength(input.substr(0, fed)), kSmallLimit + 1 + 4 + 2);
+    }
+    const quorvel::cli::ReadOutcome outcome = reader.Finish();
+    ASSERT_EQ(int(outcome.road), road);
+    if (outcome.road != quorvel::cli::Road::Engine) return;
+    std::string expected = input;
+    quorvel::text::ToLfLinesInPlace(expected);
+    ASSERT_EQ(outcome.engineText, expected);
+    // Grown no further than the limit lets in.
+    ASSERT_LE(outcome.engineText.capacity(), kSmallLimit + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestCli, EngineRoadCountsEveryByteHeldTest,
+                         ::testing::ValuesIn(EngineRoadCountsEveryByteHeldRows()),
+                         quorvel::testing::RowName());
+
+// Started with a standard descriptor closed: the input file it opens must not take that
+// number, which is /dev/null instead, and the program works as it would otherwise. The file
+// is a FIFO, so that the program waits on it while the shell looks at its descriptors.
+struct WorksWithAStandardDescriptorClosedRow {
+    std::string row;
+    std::string redirection;  // for the shell
+    int fd;                   // the closed one
+    std::string out;
+    std::string err;
+    int exitCode;
+};
+
+std::vector<WorksWithAStandardDescriptorClosedRow> WorksWithAStandardDescriptorClosedRows() {
+    // clang-format off
+    return {
+        {"standard input closed", "<&-", 0, "3\t4\t1\t0.25\n", "", 0},
+        {"standard output closed", ">&-", 1, "", "quorvel-cv: write error: Bad file descriptor\n", 1},
+        {"standard error closed", "2>&-", 2, "3\t4\t1\t0.25\n", "", 0},
+    };
+    // clang-format on
+}
+
+class WorksWithAStandardDescriptorClosedTest
+    : public ::testing::TestWithParam<WorksWithAStandardDescriptorClosedRow> {};
+
+TEST_P(WorksWithAStandardDescriptorClosedTest, worksWithAStandardDescriptorClosed) {
+    const std::string& redirection = GetParam().redirection;
+    const int& fd = GetParam().fd;
+    const std::string& out = GetParam().out;
+    const std::string& err = GetParam().err;
+    const int& exitCode = GetParam().exitCode;
+    const quorvel::testing::TemporaryDirectory dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string fifo = dir.FilePath("numbers");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The shell's own standard error carries the descriptor's target; the program's, when
+    // open, goes to the same place after it.
+    // $0 the program, $1 the FIFO, $2 the closed descriptor's number.
+    const std::string script = "\"$0\" \"$1\" " + redirection +
+                               " & pid=$!\n"
+                               "exec 3>\"$1\"\n"  // returns once the program has opened it
+                               "echo \"fd $2: $(readlink /proc/$pid/fd/$2)\" >&2\n"
+                               "printf '3\\n4\\n5\\n' >&3\n"
+                               "exec 3>&-\n"
+                               "wait $pid\n";
+    ChildOptions options;
+    options.timeoutMs = 20000;
+    const ChildRun run =
+        RunChild({"sh", "-c", script, QUORVEL_CV_PATH, fifo, std::to_string(fd)}, options);
+    ASSERT_EQ(run.err, "fd " + std::to_string(fd) + ": /dev/null\n" + err);
+    ASSERT_EQ(run.out, out);
+    ASSERT_EQ(run.exitCode, exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestCli, WorksWithAStandardDescriptorClosedTest,
+                         ::testing::ValuesIn(WorksWithAStandardDescriptorClosedRows()),
                          quorvel::testing::RowName());

@@ -35,8 +35,9 @@ enum class PieceAt { Start, AfterStart };
 
 // The same rule with LF for the line break, applied where the text lies (no change makes
 // the text longer): the command line's input is megabytes, read once and never copied for
-// it. The result is InputTextFromUtf8(utf8) with every CR LF as LF. Pieces cut after an
-// ASCII byte that is not a CR give, one after another, what the whole text gives.
+// it. The result is InputTextFromUtf8(utf8) with every CR LF as LF. Pieces cut at
+// whole characters, never between a CR and what follows it, give, one after another, what
+// the whole text gives.
 void ToLfLinesInPlace(std::string& utf8, PieceAt at = PieceAt::Start);
 
 }  // namespace quorvel::text

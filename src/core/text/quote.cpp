@@ -13,11 +13,24 @@ struct Character {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// The embeddings, overrides and isolates, the marks LRM and RLM, and the Arabic letter mark.
+bool IsBidirectionalControl(std::uint32_t codePoint) {
+    return (codePoint >= 0x202A && codePoint <= 0x202E) ||
+           (codePoint >= 0x2066 && codePoint <= 0x2069) || codePoint == 0x200E ||
+           codePoint == 0x200F || codePoint == 0x061C;
+}
+
+struct Decoded {
+    std::size_t length;  // 1 for a byte that starts no valid character
+    std::uint32_t codePoint;
+    bool valid;
+};
+
 // The character at the start of `bytes` (not empty), by the rules of UTF-8: no overlong
 // forms, no surrogates, nothing beyond U+10FFFF.
-Character NextCharacter(std::string_view bytes) {
+Decoded Decode(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
-    if (lead < 0x80) return {1, lead < 0x20 || lead == 0x7F};
+    if (lead < 0x80) return {1, lead, true};
     std::size_t length = 0;
     std::uint32_t codePoint = 0;
     std::uint32_t smallest = 0;
@@ -28,21 +41,30 @@ Character NextCharacter(std::string_view bytes) {
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4, codePoint = lead & 0x07u, smallest = 0x10000;
     } else {
-        return {1, true};
+        return {1, lead, false};
     }
-    if (bytes.size() < length) return {1, true};
+    if (bytes.size() < length) return {1, lead, false};
     for (std::size_t i = 1; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (!IsContinuation(byte)) return {1, true};
+        if (!IsContinuation(byte)) return {1, lead, false};
         codePoint = (codePoint << 6) | (byte & 0x3Fu);
     }
     if (codePoint < smallest || codePoint > 0x10FFFF ||
         (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return {1, true};
-    // C1 control characters: a terminal takes U+009B for the start of a control sequence.
-    // Each of their bytes is escaped.
-    if (codePoint <= 0x9F) return {1, true};
-    return {length, false};
+        return {1, lead, false};
+    return {length, codePoint, true};
+}
+
+Character NextCharacter(std::string_view bytes) {
+    const Decoded decoded = Decode(bytes);
+    if (!decoded.valid) return {1, true};
+    const std::uint32_t c = decoded.codePoint;
+    // C0 controls and DEL; C1 controls (a terminal takes U+009B for the start of a control
+    // sequence) and the bidirectional controls (they make a terminal show the text around
+    // them in another order than it holds), each of whose bytes is escaped.
+    if (c < 0x20 || c == 0x7F) return {1, true};
+    if ((c >= 0x80 && c <= 0x9F) || IsBidirectionalControl(c)) return {1, true};
+    return {decoded.length, false};
 }
 
 void AppendOctal(std::string& out, unsigned char byte) {
@@ -132,6 +154,10 @@ std::string QuoteForMessage(std::string_view bytes, Quoting quoting, std::size_t
     out += '\'';
     if (cut) out += "\u2026";
     return out;
+}
+
+std::size_t CharacterLength(std::string_view bytes) {
+    return bytes.empty() ? 0 : Decode(bytes).length;
 }
 
 std::string EscapeControlCharacters(std::string_view message) {

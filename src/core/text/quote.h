@@ -4,9 +4,11 @@
 //
 // The style is the one GNU coreutils uses for names: POSIX shell quoting that a shell reads
 // back as the same bytes. Printable text stands between single quotes ('it'\''s' for a quote
-// inside); control characters (C0, DEL and C1) and bytes that are not valid UTF-8 are written
-// as $'...' escapes between the quoted pieces: "\e[31mx" is ''$'\033''[31mx'. A long text
-// is cut to a prefix of whole characters, and an ellipsis after the closing quote says so.
+// inside); control characters (C0, DEL and C1, and the bidirectional controls U+061C,
+// U+200E, U+200F, U+202A to U+202E and U+2066 to U+2069) and bytes that are not valid UTF-8
+// are written as $'...' escapes between the quoted pieces: "\e[31mx" is ''$'\033''[31mx'.
+// A long text is cut to a prefix of whole characters, and an ellipsis after the closing
+// quote says so.
 // Nothing here knows the messages themselves.
 #pragma once
 
@@ -41,6 +43,10 @@ inline std::string QuoteLine(std::string_view bytes) {
 inline std::string QuoteName(std::string_view bytes) {
     return QuoteForMessage(bytes, Quoting::WhenNeeded);
 }
+
+// How many bytes the character at the start of `bytes` takes: all of a valid UTF-8
+// character's (a control character's too), 1 for a byte that starts none, 0 for no bytes.
+std::size_t CharacterLength(std::string_view bytes);
 
 // A whole message made safe for a terminal, the last guard before a line is written: every
 // control character and every byte that is not valid UTF-8 becomes a backslash and three

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/platform/streams/standard_streams.h"
 #include "core/text/quote.h"
 #include "desktop/app/display_start.h"
 
@@ -33,7 +36,8 @@ constexpr std::string_view kHelp =
     "options, such as -style NAME or -platform NAME, are passed to Qt.\n"
     "\n"
     "Exit status: 0 when the window is closed; 1 when no display can be opened or\n"
-    "the calculation script cannot be loaded; 2 for a wrong argument.\n";
+    "it is lost, the calculation script cannot be loaded, memory runs out, or this\n"
+    "text cannot be written; 2 for a wrong argument.\n";
 
 // The GNU form: name, package and version, then copyright and licence. The program as
 // built links QScintilla, whose GPL 3 covers it as a whole.
@@ -189,13 +193,24 @@ void Write(std::FILE* stream, std::string_view text) {
     std::fflush(stream);
 }
 
+// Help or the version on standard output: 0 once it got out, 1 with a line on standard error
+// when it did not (a full disk, a closed standard output).
+int WriteOutput(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (const std::optional<int> error = streams::CloseStandardOutput()) {
+        Write(stderr, std::string("quorvel: write error: ") + std::strerror(*error) + "\n");
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::optional<int> HandleCommandLine(int argc, const char* const* argv) {
     const CommandLine line = Parse(argc, argv);
     switch (line.request) {
-        case Request::Help: Write(stdout, kHelp); return 0;
-        case Request::Version: Write(stdout, kVersion); return 0;
+        case Request::Help: return WriteOutput(kHelp);
+        case Request::Version: return WriteOutput(kVersion);
         case Request::WrongArgument:
             Write(stderr, "quorvel: " + line.problem + "\n");
             Write(stderr, kUsage);

@@ -7,7 +7,8 @@
 
 namespace quorvel::app {
 
-// Answers --help and --version on standard output (exit code 0), a wrong argument with a
+// Answers --help and --version on standard output (exit code 0, or 1 with "write error: ..."
+// on standard error when they could not be written), a wrong argument with a
 // usage line on standard error (exit code 2), and a start with no display to open with one
 // line on standard error (exit code 1). Returns nothing when the program is to start; Qt's
 // own options (-style NAME, -platform NAME, -session ID ...) are left for the UI framework.

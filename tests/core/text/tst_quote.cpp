@@ -45,6 +45,15 @@ std::vector<QuotesALineRow> QuotesALineRows() {
         {"character cut short", "\xe5\x9b", "''$'\\345\\233'"},
         {"overlong slash", "\xc0\xaf", "''$'\\300\\257'"},
         {"surrogate", "\xed\xa0\x80", "''$'\\355\\240\\200'"},
+        {"right-to-left override", "1\u202e2", "'1'$'\\342\\200\\256''2'"},
+        {"left-to-right embedding", "\u202a", "''$'\\342\\200\\252'"},
+        {"pop directional formatting", "\u202c", "''$'\\342\\200\\254'"},
+        {"left-to-right isolate", "\u2066", "''$'\\342\\201\\246'"},
+        {"pop directional isolate", "\u2069", "''$'\\342\\201\\251'"},
+        {"left-to-right mark", "\u200e", "''$'\\342\\200\\216'"},
+        {"right-to-left mark", "\u200f", "''$'\\342\\200\\217'"},
+        {"Arabic letter mark", "\u061c", "''$'\\330\\234'"},
+        {"neighbours of the controls pass", "\u200d\u2029\u202f\u2065\u206a\u061b", "'\u200d\u2029\u202f\u2065\u206a\u061b'"},
         {"Chinese passes", "四", "'四'"},
         {"no-break space passes", "1\xc2\xa0", "'1\xc2\xa0'"},
         {"sixty characters whole", std::string(60, 'a'), "'" + std::string(60, 'a') + "'"},
@@ -82,6 +91,7 @@ std::vector<QuotesANameRow> QuotesANameRows() {
         {"shell character", "a;b", "'a;b'"},
         {"colour sequence", "\x1b[31mx", "''$'\\033''[31mx'"},
         {"line break", "a\nb", "'a'$'\\n''b'"},
+        {"right-to-left override", "txt.\u202eexe", "'txt.'$'\\342\\200\\256''exe'"},
         {"long name kept whole", std::string(300, 'n'), std::string(300, 'n')},
     };
     // clang-format on
@@ -112,6 +122,8 @@ std::vector<EscapesAMessageRow> EscapesAMessageRows() {
         {"colour sequence", "\x1b[31mx: gone", "\\033[31mx: gone"},
         {"bell and invalid byte", "a\a\xff", "a\\007\\377"},
         {"C1 control", "\xc2\x9b", "\\302\\233"},
+        {"right-to-left override", "a\u202eb", "a\\342\\200\\256b"},
+        {"first strong isolate", "\u2068", "\\342\\201\\250"},
     };
     // clang-format on
 }
@@ -125,4 +137,39 @@ TEST_P(EscapesAMessageTest, escapesAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(QuoteTest, EscapesAMessageTest, ::testing::ValuesIn(EscapesAMessageRows()),
+                         quorvel::testing::RowName());
+
+struct MeasuresACharacterRow {
+    std::string row;
+    std::string bytes;
+    std::size_t length;
+};
+
+std::vector<MeasuresACharacterRow> MeasuresACharacterRows() {
+    // clang-format off
+    return {
+        {"nothing", "", 0},
+        {"ASCII", "ab", 1},
+        {"two bytes", "\xc3\xa9x", 2},
+        {"Chinese", "四x", 3},
+        {"four bytes", "\xf0\x9f\x98\x80", 4},
+        {"C1 control whole", "\xc2\x9b", 2},
+        {"bidirectional control whole", "\u202e", 3},
+        {"lone continuation byte", "\x9b", 1},
+        {"character cut short", "\xe5\x9b", 1},
+        {"overlong", "\xc0\xaf", 1},
+    };
+    // clang-format on
+}
+
+class MeasuresACharacterTest : public ::testing::TestWithParam<MeasuresACharacterRow> {};
+
+TEST_P(MeasuresACharacterTest, measuresACharacter) {
+    const std::string& bytes = GetParam().bytes;
+    const std::size_t& length = GetParam().length;
+    ASSERT_EQ(quorvel::text::CharacterLength(bytes), length);
+}
+
+INSTANTIATE_TEST_SUITE_P(QuoteTest, MeasuresACharacterTest,
+                         ::testing::ValuesIn(MeasuresACharacterRows()),
                          quorvel::testing::RowName());

@@ -2,13 +2,16 @@
 // stand-in for the person at the screen: it answers message boxes with OK (noting what the
 // button reads), closes the main window with Escape once it is shown, and writes what it saw
 // to standard output, together with every OLE and COM initialise and uninitialise of the UI
-// thread.
+// thread, and which of its standard descriptors are /dev/null when the window shows.
 //
 // Usage: app_probe <no-engine | refusing-engine | real-engine | small-address-space>
 // small-address-space: the real engine under an address-space limit 2 GiB above what the
 // probe has mapped, too small for the engine to start; figures in messages read N.
 #include <sys/resource.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 #include "core/platform/automation/apartment.h"
 #include "core/platform/memory/memory_room.h"
 #include "core/platform/scriptcontrol/script_control.h"
+#include "core/platform/streams/standard_streams.h"
 #include "desktop/app/program.h"
 #include "fake_engine.h"
 
@@ -30,9 +34,24 @@ using namespace quorvel;
 
 bool g_figuresAsN = false;
 
+// The trace goes to standard output, or to the descriptor QUORVEL_PROBE_TRACE_FD names (for
+// a start with standard output closed).
 void Say(const QString& line) {
-    std::fputs((line + "\n").toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    static const int fd = qEnvironmentVariableIsSet("QUORVEL_PROBE_TRACE_FD")
+                              ? qEnvironmentVariableIntValue("QUORVEL_PROBE_TRACE_FD")
+                              : STDOUT_FILENO;
+    const QByteArray bytes = (line + "\n").toUtf8();
+    if (::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) < 0) return;
+}
+
+// The standard descriptors that are /dev/null, as the window shows.
+QString NullDescriptors() {
+    QString said;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget() == "/dev/null")
+            said += QStringLiteral(" (descriptor %1 is /dev/null)").arg(fd);
+    }
+    return said;
 }
 
 class Person : public QObject {
@@ -47,7 +66,7 @@ protected:
                 box->button(QMessageBox::Ok)->text().remove(u'&') + "]");
             QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
         } else {
-            Say("shown: " + widget->windowTitle());
+            Say("shown: " + widget->windowTitle() + NullDescriptors());
             QTimer::singleShot(0, widget, [widget] {
                 QWidget* target = widget->focusWidget() ? widget->focusWidget() : widget;
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -88,6 +107,7 @@ automation::ObjectRegistry RegistryFor(const char* mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!streams::OpenClosedStandardDescriptors()) return 4;  // as main() does, first
     if (argc != 2) return 2;
     automation::SetApartmentObserver([](automation::ApartmentEvent e) { Say(EventName(e)); });
     qAddPreRoutine(ComeToTheScreen);

@@ -1,5 +1,6 @@
 // Start-up and the two orderly ends of the program, each in a process of its own; and the
-// program started from a terminal: its options, and a start with no display to open.
+// program started from a terminal: its options, a start with no display to open, and starts
+// with a standard stream closed or full.
 #include <QFile>
 #include <QLibraryInfo>
 #include <QProcess>
@@ -14,6 +15,9 @@ private Q_SLOTS:
     void lifecycle();
     void fromTheTerminal_data();
     void fromTheTerminal();
+    void withAStandardStreamClosedOrFull_data();
+    void withAStandardStreamClosedOrFull();
+    void windowHoldsDevNullForClosedStreams();
 };
 
 void TestStartup::lifecycle_data() {
@@ -154,6 +158,10 @@ void TestStartup::fromTheTerminal_data() {
     QTest::newRow("argument with a control sequence, quoted and escaped")
         << QStringList{"\x1b[31mx"} << QStringList{} << 2 << QString()
         << QRegularExpression::escape("quorvel: unexpected argument ''$'\\033''[31mx'\n") + usage;
+    QTest::newRow("option with a right-to-left override, quoted")
+        << QStringList{"--txt\u202eexe"} << QStringList{} << 2 << QString()
+        << QRegularExpression::escape("quorvel: unknown option '--txt'$'\\342\\200\\256''exe'\n") +
+               usage;
 }
 
 void TestStartup::fromTheTerminal() {
@@ -182,6 +190,97 @@ void TestStartup::fromTheTerminal() {
     QVERIFY2(whole(standardOutput).match(output).hasMatch(), qPrintable(output));
     QVERIFY2(whole(standardError).match(error).hasMatch(), qPrintable(error));
     QCOMPARE(program.exitCode(), exitCode);
+}
+
+void TestStartup::withAStandardStreamClosedOrFull_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("redirection");  // for the shell that starts it
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("standardOutput");  // the probe's trace, for the probe
+    QTest::addColumn<QString>("standardError");   // quorvel's
+
+    const QString version = QStringLiteral("quorvel (Quorvel) " QUORVEL_VERSION "\n");
+    QTest::newRow("--version, standard input closed")
+        << QUORVEL_PROGRAM << QStringList{"--version"} << "<&-" << 0 << version << QString();
+    QTest::newRow("--version, standard error closed")
+        << QUORVEL_PROGRAM << QStringList{"--version"} << "2>&-" << 0 << version << QString();
+    // What could not be written is a failure, said on standard error.
+    QTest::newRow("--version, standard output closed")
+        << QUORVEL_PROGRAM << QStringList{"--version"} << ">&-" << 1 << QString()
+        << "quorvel: write error: Bad file descriptor\n";
+    QTest::newRow("--help into a full disk")
+        << QUORVEL_PROGRAM << QStringList{"--help"} << ">/dev/full" << 1 << QString()
+        << "quorvel: write error: No space left on device\n";
+    QTest::newRow("--version into a full disk")
+        << QUORVEL_PROGRAM << QStringList{"--version"} << ">/dev/full" << 1 << QString()
+        << "quorvel: write error: No space left on device\n";
+
+    // A whole start that shows the window and closes it; the probe's trace goes to
+    // descriptor 3, a copy of the shell's standard output made before the redirection.
+    const auto window = [](int fd) {
+        return QStringLiteral(
+                   "OleInitialize\nCoInitialize\nshown: Quorvel (descriptor %1 is /dev/null)\n"
+                   "message loop ended\nCoUninitialize\nOleUninitialize\n")
+            .arg(fd);
+    };
+    QTest::newRow("window, standard input closed")
+        << QUORVEL_APP_PROBE << QStringList{"real-engine"} << "3>&1 <&-" << 0 << window(0)
+        << QString();
+    QTest::newRow("window, standard output closed")
+        << QUORVEL_APP_PROBE << QStringList{"real-engine"} << "3>&1 >&-" << 0 << window(1)
+        << QString();
+    QTest::newRow("window, standard error closed")
+        << QUORVEL_APP_PROBE << QStringList{"real-engine"} << "3>&1 2>&-" << 0 << window(2)
+        << QString();
+}
+
+void TestStartup::withAStandardStreamClosedOrFull() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, redirection);
+    QFETCH(int, exitCode);
+    QFETCH(QString, standardOutput);
+    QFETCH(QString, standardError);
+
+    QProcess shell;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert("QT_QPA_PLATFORM", "offscreen");
+    variables.insert("QUORVEL_PROBE_TRACE_FD", "3");
+    shell.setProcessEnvironment(variables);
+    shell.start("sh", QStringList{"-c", "exec \"$0\" \"$@\" " + redirection, program} + arguments);
+    QVERIFY2(shell.waitForFinished(60000), "the program did not end");
+    QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+    const QString output = QString::fromUtf8(shell.readAllStandardOutput());
+    if (program == QUORVEL_APP_PROBE) {
+        // Qt's own warnings on standard error vary with the machine; the trace is the check.
+        QCOMPARE(output, standardOutput);
+    } else {
+        QVERIFY2(output.startsWith(standardOutput), qPrintable(output));
+        QCOMPARE(output.isEmpty(), standardOutput.isEmpty());
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), standardError);
+    }
+    QCOMPARE(shell.exitCode(), exitCode);
+}
+
+// quorvel itself, its window open with all three standard streams closed: each of them is
+// /dev/null, and no file or connection of the window took its number.
+void TestStartup::windowHoldsDevNullForClosedStreams() {
+    const QString script = QStringLiteral(
+        "\"$0\" -platform offscreen <&- >&- 2>&- & pid=$!\n"
+        "for i in $(seq 100); do\n"
+        "  sleep 0.1\n"
+        "  [ -e /proc/$pid/fd/3 ] || continue\n"  // the window has begun to open files
+        "  readlink /proc/$pid/fd/0 /proc/$pid/fd/1 /proc/$pid/fd/2\n"
+        "  kill $pid\n"
+        "  exit 0\n"
+        "done\n"
+        "kill $pid\n");
+    QProcess shell;
+    shell.start("sh", {"-c", script, QUORVEL_PROGRAM});
+    QVERIFY2(shell.waitForFinished(60000), "the shell did not end");
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
+             QStringLiteral("/dev/null\n/dev/null\n/dev/null\n"));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
