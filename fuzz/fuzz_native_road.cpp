@@ -16,12 +16,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/input.h"
 #include "cli/js_number.h"
 #include "cli/native_statistics.h"
+#include "cli/plain_lines.h"
+#include "cli/plain_number.h"
 #include "cli/strict.h"
 #include "core/ascii.h"
 #include "core/platform/codepage/codepage.h"
@@ -136,7 +139,7 @@ std::string Blanks(FuzzedDataProvider& in) {
 
 // One plain number from the hard cases, or the one before it again, or its negation.
 std::string PlainNumber(FuzzedDataProvider& in, const std::string& previous) {
-    switch (in.ConsumeIntegralInRange<int>(0, 13)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 14)) {
         case 0:  // 17 to 40 significant digits
             return Sign(in) + Digits(in, in.ConsumeIntegralInRange<std::size_t>(1, 20)) + "." +
                    Digits(in, in.ConsumeIntegralInRange<std::size_t>(16, 20));
@@ -206,6 +209,15 @@ std::string PlainNumber(FuzzedDataProvider& in, const std::string& previous) {
                    Digits(in, in.ConsumeIntegralInRange<std::size_t>(1, 3));
         case 11:  // small values whose mean sits on the fourth decimal
             return Sign(in) + "0.000" + Digits(in, 1) + (in.ConsumeBool() ? "5" : "");
+        case 12: {  // the edges of the scanner's fast path: 19 digits, 2^53, 10^22
+            const std::size_t whole = in.ConsumeIntegralInRange<std::size_t>(0, 21);
+            const std::size_t fraction = in.ConsumeIntegralInRange<std::size_t>(0, 21 - whole);
+            std::string number = Sign(in) + Digits(in, whole);
+            if (fraction > 0 || whole == 0) number += "." + Digits(in, fraction + (whole == 0));
+            if (in.ConsumeBool())
+                number += "e" + std::to_string(in.ConsumeIntegralInRange<int>(-45, 45));
+            return number;
+        }
         default:
             return Sign(in) + Digits(in, in.ConsumeIntegralInRange<std::size_t>(1, 6)) +
                    (in.ConsumeBool()
@@ -242,6 +254,24 @@ std::string OtherLine(FuzzedDataProvider& in) {
     return kOthers[in.ConsumeIntegralInRange<int>(0, 19)];
 }
 
+// The scanner reads `token` as from_chars (with strtod beyond the doubles) does, bit for bit,
+// whether its fast path for short decimals takes it or not.
+void CheckScannedAsFromChars(const std::string& token) {
+    double scanned = 0;
+    std::size_t count = 0;
+    cli::ScanPlainLines(token, true, [&](double v) {
+        scanned = v;
+        ++count;
+    });
+    const std::optional<double> expected = cli::ReadPlainNumber(token);
+    if (count != 1 || !expected || std::memcmp(&scanned, &*expected, sizeof scanned) != 0) {
+        fuzz::PrintBytes("token", token);
+        std::fprintf(stderr, "  scanned %zu value(s): %.17g, from_chars: %.17g\n", count, scanned,
+                     expected.value_or(0.0));
+        fuzz::Fail("the scanner reads a number otherwise than from_chars");
+    }
+}
+
 std::string LineBreak(FuzzedDataProvider& in) {
     static const char* const kBreaks[] = {"\n", "\n",           "\n",          "\r\n",
                                           "\r", "\xE2\x80\xA8", "\xE2\x80\xA9"};
@@ -273,6 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             text += OtherLine(in);
         } else {
             previous = PlainNumber(in, previous);
+            CheckScannedAsFromChars(previous);
             text += Blanks(in) + previous + Blanks(in);
         }
     }

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "cli/js_number.h"
-#include "cli/plain_number.h"
+#include "cli/plain_lines.h"
 #include "core/ascii.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/text/outside_text.h"
@@ -22,7 +22,7 @@ namespace quorvel::cli {
 
 namespace {
 
-constexpr std::size_t kReadChunk = std::size_t{1} << 18;
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 // A line longer than this goes to the engine even if it is a plain number: the native road
 // never holds more of the text than one line of this size.
 constexpr std::size_t kLongestNativeLine = std::size_t{1} << 20;
@@ -68,43 +68,6 @@ bool CanBeInPlainLine(char c) {
            c == '\x80';
 }
 
-struct PlainLine {
-    double value;
-    std::size_t bytes;  // after the rule: a no-break space is one space
-    bool hasSpace;
-};
-
-// A line that is one plain number with blanks around it (spaces, tabs, no-break spaces).
-std::optional<PlainLine> ReadPlainLine(std::string_view line) {
-    const std::size_t n = line.size();
-    std::size_t i = 0;
-    std::size_t noBreakSpaces = 0;
-    bool hasSpace = false;
-    const auto skipBlanks = [&] {
-        for (;;) {
-            if (i < n && (line[i] == ' ' || line[i] == '\t')) {
-                hasSpace = hasSpace || line[i] == ' ';
-                ++i;
-            } else if (i + 1 < n && line[i] == '\xC2' && line[i + 1] == '\xA0') {
-                hasSpace = true;
-                ++noBreakSpaces;
-                i += 2;
-            } else {
-                return;
-            }
-        }
-    };
-    skipBlanks();
-    const std::size_t start = i;
-    while (i < n && IsNumberByte(line[i])) ++i;
-    const std::size_t stop = i;
-    skipBlanks();
-    if (i != n) return std::nullopt;
-    const std::optional<double> value = ReadPlainNumber(line.substr(start, stop - start));
-    if (!value) return std::nullopt;
-    return PlainLine{*value, n - noBreakSpaces, hasSpace};
-}
-
 // How many bytes `utf8` takes in the engine's argument, which is GBK. Pieces cut after an
 // ASCII byte add up to the length of the whole.
 std::size_t GbkLength(std::string_view utf8) {
@@ -118,6 +81,10 @@ InputReader::InputReader(ReaderSettings settings) : settings_(settings) {}
 
 bool InputReader::Feed(std::string_view bytes) {
     if (state_ == State::Settled) return false;
+    if (state_ == State::Native) {
+        FeedNative(bytes);
+        return state_ != State::Settled;
+    }
     pending_.append(bytes);
     if (state_ == State::Start) TakeByteOrderMark(false);
     if (state_ == State::Native) {
@@ -126,6 +93,40 @@ bool InputReader::Feed(std::string_view bytes) {
         ConsumeEngineText(false);
     }
     return state_ != State::Settled;
+}
+
+void InputReader::FeedNative(std::string_view bytes) {
+    if (!pending_.empty()) {
+        // The line carried over is completed first: up to the first LF, which ends a line
+        // whatever came before it.
+        const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
+        const std::size_t take =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1
+               : bytes.size();
+        pending_.append(bytes.data(), take);
+        bytes.remove_prefix(take);
+        ConsumeLines(false);
+        if (state_ != State::Native || !pending_.empty()) {
+            if (!bytes.empty() && (state_ == State::Native || state_ == State::Engine)) {
+                pending_.append(bytes);
+                if (state_ == State::Native) ConsumeLines(false);
+                if (state_ == State::Engine) ConsumeEngineText(false);
+            }
+            return;
+        }
+    }
+    // The lines are read where they lie; only what they do not settle is kept.
+    const PlainScan scan =
+        ScanPlainLines(bytes, false, [this](double value) { outcome_.numbers.Add(value); });
+    TakeScan(scan);
+    if (scan.consumed == bytes.size()) return;
+    pending_.assign(bytes.data() + scan.consumed, bytes.size() - scan.consumed);
+    ConsumeLines(false);
+}
+
+void InputReader::TakeScan(const PlainScan& scan) {
+    sawSpace_ = sawSpace_ || scan.sawSpace;
+    lineBytes_ += scan.lineBytes;
 }
 
 ReadOutcome InputReader::Finish() {
@@ -174,7 +175,14 @@ void InputReader::TakeByteOrderMark(bool atEnd) {
 void InputReader::ConsumeLines(bool atEnd) {
     std::size_t pos = 0;
     for (;;) {
-        const std::optional<LineEnd> end = FindLineEnd(pending_, pos, atEnd);
+        const PlainScan scan =
+            ScanPlainLines(std::string_view(pending_).substr(pos), atEnd,
+                           [this](double value) { outcome_.numbers.Add(value); });
+        TakeScan(scan);
+        pos += scan.consumed;
+        if (scan.stop == ScanStop::End) break;
+        const std::optional<LineEnd> end =
+            scan.stop == ScanStop::Incomplete ? std::nullopt : FindLineEnd(pending_, pos, atEnd);
         if (!end) {
             // A line still coming in: wait for its end, unless it cannot be plain any more
             // or is longer than the native road takes.
@@ -194,15 +202,8 @@ void InputReader::ConsumeLines(bool atEnd) {
             }
             break;
         }
-        if (end->end == pos && end->breakLength == 0) break;  // the input ended with a break
+        // A whole line that is not one plain number.
         const std::string_view line(pending_.data() + pos, end->end - pos);
-        if (const std::optional<PlainLine> plain = ReadPlainLine(line)) {
-            outcome_.numbers.Add(plain->value);
-            sawSpace_ = sawSpace_ || plain->hasSpace;
-            lineBytes_ += plain->bytes + 1;
-            pos = end->end + end->breakLength;
-            continue;
-        }
         if (settings_.strict) {
             std::string quoted(line.substr(0, kLongestQuotedLine));
             text::ToLfLinesInPlace(quoted, text::PieceAt::AfterStart);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/number_store.h"
+#include "cli/plain_lines.h"
 #include "cli/strict.h"
 
 namespace quorvel::cli {
@@ -65,6 +66,8 @@ private:
     enum class State { Start, Native, Engine, Settled };
 
     void TakeByteOrderMark(bool atEnd);
+    void FeedNative(std::string_view bytes);
+    void TakeScan(const PlainScan& scan);
     void ConsumeLines(bool atEnd);
     void SwitchToEngine(std::size_t restStart, bool atEnd);
     void ConsumeEngineText(bool atEnd);
