@@ -25,6 +25,7 @@
 #include "cli/native_statistics.h"
 #include "cli/plain_lines.h"
 #include "cli/plain_number.h"
+#include "cli/regular_files.h"
 #include "cli/strict.h"
 #include "core/ascii.h"
 #include "core/platform/codepage/codepage.h"
@@ -113,8 +114,35 @@ ProductRun Product(std::string_view bytes, const cli::ReaderSettings& settings,
         case cli::Road::Empty: return {"empty input", outcome.road};
         case cli::Road::TooLarge: return {"too large", outcome.road};
         case cli::Road::NotANumber: return {BadLineOutput(*outcome.badLine), outcome.road};
+        case cli::Road::Failed: return {"failed: " + outcome.error, outcome.road};
     }
     return {"?", outcome.road};
+}
+
+// The two passes over a regular file, in windows of a few bytes on up to three threads: the
+// reader's native fields where it took the native road, and "not plain" where it did not.
+void CheckTwoPasses(const std::string& text, unsigned threads, std::size_t blockBytes,
+                    const ProductRun& native) {
+    const cli::BytesInput input(text);
+    const cli::TwoPassResult result = cli::ComputeTwoPasses(input, {threads, blockBytes});
+    bool agrees = false;
+    switch (result.status) {
+        case cli::TwoPassStatus::Computed:
+            agrees = native.road == cli::Road::Native && Join(result.fields) == native.output;
+            break;
+        case cli::TwoPassStatus::Empty: agrees = native.road == cli::Road::Empty; break;
+        case cli::TwoPassStatus::NotPlain:
+            agrees = native.road != cli::Road::Native && native.road != cli::Road::Empty;
+            break;
+        case cli::TwoPassStatus::Failed: break;
+    }
+    if (!agrees) {
+        fuzz::PrintBytes("input", text);
+        std::fprintf(stderr, "  %u threads, %zu-byte blocks: status %d, fields %s\n  reader: %s\n",
+                     threads, blockBytes, static_cast<int>(result.status),
+                     Join(result.fields).c_str(), native.output.c_str());
+        fuzz::Fail("the two passes over a file differ from the reader of a pipe");
+    }
 }
 
 std::string Digits(FuzzedDataProvider& in, std::size_t count) {
@@ -310,7 +338,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lines > 0 && in.ConsumeBool()) text += LineBreak(in);
 
     const std::string expected = Reference(text, strict, limit);
-    const ProductRun native = Product(text, {strict, false, limit}, in);
+    // The reader of a pipe keeps its numbers in blocks of a few, past a tiny budget in a
+    // temporary file, so that spilling and reading back are taken on small inputs too.
+    cli::ReaderSettings nativeSettings{strict, false, limit};
+    nativeSettings.numberBudget =
+        in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::size_t>(0, 64);
+    nativeSettings.numberBlock = in.ConsumeIntegralInRange<std::size_t>(1, 8);
+    const ProductRun native = Product(text, nativeSettings, in);
+    const unsigned threads = in.ConsumeIntegralInRange<unsigned>(1, 3);
+    const std::size_t blockBytes = in.ConsumeBool()
+                                       ? in.ConsumeIntegralInRange<std::size_t>(1, 64)
+                                       : in.ConsumeIntegralInRange<std::size_t>(1, 4096);
+    CheckTwoPasses(text, threads, blockBytes, native);
     const ProductRun engine = Product(text, {strict, true, limit}, in);
     // The native road has no limit; where it took the input, the engine's is not in play.
     const std::string expectedNative =

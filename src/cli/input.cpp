@@ -23,9 +23,6 @@ namespace quorvel::cli {
 namespace {
 
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
-// A line longer than this goes to the engine even if it is a plain number: the native road
-// never holds more of the text than one line of this size.
-constexpr std::size_t kLongestNativeLine = std::size_t{1} << 20;
 // Of a line that --strict refuses, the message needs no more than this.
 constexpr std::size_t kLongestQuotedLine = std::size_t{1} << 16;
 
@@ -62,10 +59,11 @@ bool IsNumberByte(char c) {
 }
 
 // Bytes that can stand in a plain line before its end is seen: the number's, the blanks
-// (with the no-break space's two bytes) and the first two of a line separator.
+// (with the no-break space's two bytes), the first two of a line separator and a CR, which
+// may be the first of CR LF.
 bool CanBeInPlainLine(char c) {
     return IsNumberByte(c) || c == ' ' || c == '\t' || c == '\xC2' || c == '\xA0' || c == '\xE2' ||
-           c == '\x80';
+           c == '\x80' || c == '\r';
 }
 
 // How many bytes `utf8` takes in the engine's argument, which is GBK. Pieces cut after an
@@ -77,12 +75,22 @@ std::size_t GbkLength(std::string_view utf8) {
 
 }  // namespace
 
-InputReader::InputReader(ReaderSettings settings) : settings_(settings) {}
+InputReader::InputReader(ReaderSettings settings) : settings_(settings) {
+    outcome_.numbers = NumberStore(settings.numberBudget, settings.numberBlock);
+}
+
+bool InputReader::CheckNumbers() {
+    if (!outcome_.numbers.failed()) return true;
+    outcome_.error = outcome_.numbers.error();
+    Settle(Road::Failed);
+    return false;
+}
 
 bool InputReader::Feed(std::string_view bytes) {
     if (state_ == State::Settled) return false;
     if (state_ == State::Native) {
         FeedNative(bytes);
+        if (state_ == State::Native) CheckNumbers();
         return state_ != State::Settled;
     }
     pending_.append(bytes);
@@ -132,6 +140,7 @@ void InputReader::TakeScan(const PlainScan& scan) {
 ReadOutcome InputReader::Finish() {
     if (state_ == State::Start) TakeByteOrderMark(true);
     if (state_ == State::Native) ConsumeLines(true);
+    if (state_ == State::Native) CheckNumbers();
     if (state_ == State::Engine) ConsumeEngineText(true);
     switch (state_) {
         case State::Start: break;
@@ -196,7 +205,7 @@ void InputReader::ConsumeLines(bool atEnd) {
                 Settle(Road::NotANumber);
                 return;
             }
-            if (hopeless || partial.size() > kLongestNativeLine) {
+            if (hopeless || partial.size() > kLongestPlainLine) {
                 SwitchToEngine(pos, atEnd);
                 return;
             }
@@ -233,6 +242,7 @@ void InputReader::SwitchToEngine(std::size_t restStart, bool atEnd) {
         AppendShortestReadBack(value, text);
         text += '\n';
     });
+    if (!CheckNumbers()) return;
     outcome_.numbers.Clear();
     outcome_.readPrefixBytes = lineBytes_;
     outcome_.rebuiltPrefixBytes = text.size();
@@ -309,12 +319,11 @@ private:
     bool owned_;
 };
 
-// Quoted, so that an empty name, a space or a control character in it reads as what it is.
-std::string DisplayName(const std::string& name) {
+}  // namespace
+
+std::string InputDisplayName(const std::string& name) {
     return name == "-" ? std::string("standard input") : text::QuoteName(name);
 }
-
-}  // namespace
 
 bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std::string& error) {
     static const std::vector<std::string> kStandardInput = {"-"};
@@ -322,7 +331,7 @@ bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std:
     for (const std::string& name : files.empty() ? kStandardInput : files) {
         const InputFile file(name);
         if (file.fd() < 0) {
-            error = DisplayName(name) + ": " + std::strerror(errno);
+            error = InputDisplayName(name) + ": " + std::strerror(errno);
             return false;
         }
         for (;;) {
@@ -334,7 +343,7 @@ bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std:
             }
             if (n == 0) break;
             if (errno == EINTR) continue;
-            error = "read error on " + DisplayName(name) + ": " + std::strerror(errno);
+            error = "read error on " + InputDisplayName(name) + ": " + std::strerror(errno);
             return false;
         }
     }

@@ -2,8 +2,10 @@
 // cat joins them, read as text from outside is (core/text/outside_text.h).
 //
 // Input in which every line is one plain decimal number (cli/plain_number.h, blanks around
-// allowed) takes the native road: the reader keeps only the numbers, 8 bytes each, and the
-// text is never held, so the size of the input has no limit but the disk. Any other input
+// allowed) takes the native road: the reader keeps only the numbers, 8 bytes each, up to a
+// budget in memory and the rest in a temporary file (cli/number_store.h), and the text is
+// never held, so the size of the input has no limit but the disk. (Regular files need not
+// keep the numbers at all: cli/regular_files.h reads them twice.) Any other input
 // takes the engine road, as the window's does: the text goes to the calculation script,
 // whose limit (script::kEngineStringLengthLimit) is checked as the text comes in, so that
 // input over it is refused at once. When a line that is not plain turns up after plain ones,
@@ -28,6 +30,10 @@ struct ReaderSettings {
     bool strict = false;      // refuse input in which a line is not one decimal number
     bool engineOnly = false;  // every input takes the engine road
     std::size_t lengthLimit;  // the engine's, in bytes of its argument
+    // The native road's numbers kept in memory before they go to a temporary file
+    // (cli/number_store.h), and how many go at a time.
+    std::size_t numberBudget = NumberStore::kDefaultBudget;
+    std::size_t numberBlock = NumberStore::kBlock;
 };
 
 enum class Road {
@@ -36,6 +42,7 @@ enum class Road {
     Empty,       // no byte of text at all
     TooLarge,    // the engine road, over its limit
     NotANumber,  // --strict: `badLine` is the first line that is not a number
+    Failed,      // the numbers' temporary file failed: `error` says why
 };
 
 struct ReadOutcome {
@@ -45,6 +52,7 @@ struct ReadOutcome {
     // window would hand the calculation, or lines that give the same fields.
     std::string engineText;
     std::optional<BadLine> badLine;
+    std::string error;
     // Where lines were written back from their numbers: their length as read and as written
     // (the written never exceeds the read; the fuzz target checks it).
     std::size_t readPrefixBytes = 0;
@@ -77,6 +85,8 @@ private:
     State state_ = State::Start;
     std::string pending_;  // bytes read but not yet taken
     ReadOutcome outcome_;
+    bool CheckNumbers();
+
     bool sawSpace_ = false;          // a plain line held a space (the script removes the first)
     std::size_t lineBytes_ = 0;      // the plain lines' bytes after the rule, line breaks included
     std::size_t engineBytes_ = 0;    // the engine argument's length so far, for the original text
@@ -88,5 +98,9 @@ private:
 // cannot be opened or read, stops and returns false with `error` naming the file and the
 // reason.
 bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std::string& error);
+
+// A file's name as messages show it: quoted, so that an empty name, a space or a control
+// character in it reads as what it is; "-" is standard input.
+std::string InputDisplayName(const std::string& name);
 
 }  // namespace quorvel::cli

@@ -3,7 +3,9 @@
 // separated by tabs, on one line: the same fields the window shows for the same lines.
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,6 +15,7 @@
 #include "cli/input.h"
 #include "cli/native_statistics.h"
 #include "cli/options.h"
+#include "cli/regular_files.h"
 #include "core/ascii.h"
 #include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
@@ -86,10 +89,23 @@ int Calculate(cli::ReadOutcome input, const cli::Options& options) {
         case cli::Road::NotANumber:
             return Fail("line " + std::to_string(input.badLine->number) +
                         " is not a number: " + text::QuoteLine(input.badLine->text));
-        case cli::Road::Native: return PrintFields(cli::NativeFields(input.numbers));
+        case cli::Road::Failed: return Fail(input.error);
+        case cli::Road::Native: {
+            const std::array<std::string, 4> fields = cli::NativeFields(input.numbers);
+            if (input.numbers.failed()) return Fail(input.numbers.error());
+            return PrintFields(fields);
+        }
         case cli::Road::Engine: return CalculateWithEngine(std::move(input.engineText), options);
     }
     return kFailure;
+}
+
+// How many bytes of numbers from a pipe stay in memory before they go to a temporary file.
+// QUORVEL_CV_SPILL_BUDGET (bytes) is for tests only, which make the budget tiny.
+std::size_t NumberBudget() {
+    const char* budget = std::getenv("QUORVEL_CV_SPILL_BUDGET");
+    if (budget == nullptr || *budget == '\0') return cli::NumberStore::kDefaultBudget;
+    return static_cast<std::size_t>(std::strtoull(budget, nullptr, 10));
 }
 
 int Run(int argc, char** argv) {
@@ -110,7 +126,24 @@ int Run(int argc, char** argv) {
     }
     if (!codepage::ConverterAvailable()) return Fail(messages::kNoCodePageConverter);
 
-    cli::InputReader reader({options.strict, options.engine, script::kEngineStringLengthLimit});
+    bool engineOnly = options.engine;
+    if (!options.engine) {
+        // Regular files are read twice and keep no numbers. When a line is not plain, the
+        // input is read again from its start by the reader below: to the engine, or to the
+        // line --strict names.
+        if (const auto files = cli::OpenRegularFiles(options.files)) {
+            const cli::TwoPassResult result = cli::ComputeTwoPasses(*files, {});
+            switch (result.status) {
+                case cli::TwoPassStatus::Computed: return PrintFields(result.fields);
+                case cli::TwoPassStatus::Empty: return Fail(messages::kEmptyInput);
+                case cli::TwoPassStatus::Failed: return Fail(result.error);
+                case cli::TwoPassStatus::NotPlain: engineOnly = !options.strict; break;
+            }
+        }
+    }
+    cli::ReaderSettings settings{options.strict, engineOnly, script::kEngineStringLengthLimit};
+    settings.numberBudget = NumberBudget();
+    cli::InputReader reader(settings);
     std::string error;
     if (!cli::FeedInputs(options.files, reader, error)) return Fail(error);
     return Calculate(reader.Finish(), options);
@@ -119,6 +152,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) is a write error with a message, not the end of the
+    // process.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -36,6 +36,10 @@ inline bool ExactShortDecimal(bool negative, std::uint64_t mantissa, long expone
     return true;
 }
 
+// A line longer than this goes to the engine even if it is a plain number: the native road
+// never holds more of the text than one line of this size.
+constexpr std::size_t kLongestPlainLine = std::size_t{1} << 20;
+
 enum class ScanStop {
     End,         // every line was taken (at the end of the input: nothing is left)
     Incomplete,  // the last line is not yet whole: more bytes are needed to judge it

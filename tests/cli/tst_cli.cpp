@@ -553,3 +553,85 @@ TEST_P(EngineRoadStopsReadingPastItsLimitTest, engineRoadStopsReadingPastItsLimi
 INSTANTIATE_TEST_SUITE_P(TestCli, EngineRoadStopsReadingPastItsLimitTest,
                          ::testing::ValuesIn(EngineRoadStopsReadingPastItsLimitRows()),
                          quorvel::testing::RowName());
+
+// A regular file is read twice and keeps no numbers; a pipe keeps them, past a budget in a
+// temporary file. Whichever way the same bytes come, they give the same output, falling back
+// to the engine or to --strict's message alike. (QUORVEL_CV_SPILL_BUDGET exists for tests: 0
+// sends every full block of numbers to the temporary file.)
+struct FilesAndPipesGiveTheSameOutputRow {
+    std::string row;
+    std::string input;
+    Strings arguments;
+    std::string output;
+    std::string error;
+};
+
+std::vector<FilesAndPipesGiveTheSameOutputRow> FilesAndPipesGiveTheSameOutputRows() {
+    // clang-format off
+    return {
+        {"plain numbers", Lines(70000), Strings{}, "70000\t5400\t2563.8696\t0.4747906605379846\n", ""},
+        {"CR LF lines", "3\r\n4\r\n5\r\n", Strings{}, "3\t4\t1\t0.25\n", ""},
+        {"byte-order mark", "\xEF\xBB\xBF" "1\n2\n3\n", Strings{}, "3\t2\t1\t0.5\n", ""},
+        {"a word after many numbers goes to the engine", Lines(70000) + "abc\n", Strings{}, "70001\tNaN\tNaN\tNaN\n", ""},
+        {"a first space in a later line", Lines(70000) + "3 4\n", Strings{}, "70001\t5399.9233\t2563.9315\t0.47480886824480706\n", ""},
+        {"strict names the line", Lines(70000) + "7kg\n", Strings{"--strict"}, "", "quorvel-cv: line 70001 is not a number: '7kg'\n"},
+        {"empty", "", Strings{}, "", "quorvel-cv: 请输入要计算的数据\n"},
+    };
+    // clang-format on
+}
+
+class FilesAndPipesGiveTheSameOutputTest
+    : public ::testing::TestWithParam<FilesAndPipesGiveTheSameOutputRow> {};
+
+TEST_P(FilesAndPipesGiveTheSameOutputTest, filesAndPipesGiveTheSameOutput) {
+    const std::string& input = GetParam().input;
+    const Strings& arguments = GetParam().arguments;
+    const std::string& output = GetParam().output;
+    const std::string& error = GetParam().error;
+    const quorvel::testing::TemporaryDirectory dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string path = dir.FilePath("numbers.txt");
+    ASSERT_TRUE(WriteFile(path, input));
+    Strings named = arguments;
+    named.push_back(path);
+    Strings command{QUORVEL_CV_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildOptions redirected;
+    redirected.inputFile = path;
+    ChildOptions spilling;
+    spilling.input = input;
+    spilling.environment = {"QUORVEL_CV_SPILL_BUDGET=0", "TMPDIR=" + dir.FilePath("")};
+    for (const ChildRun& run : {RunCv(input, arguments), RunCv({}, named),
+                                RunChild(command, redirected), RunChild(command, spilling)}) {
+        ASSERT_EQ(run.err, error);
+        ASSERT_EQ(run.out, output);
+        ASSERT_EQ(run.exitCode, error.empty() ? 0 : 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestCli, FilesAndPipesGiveTheSameOutputTest,
+                         ::testing::ValuesIn(FilesAndPipesGiveTheSameOutputRows()),
+                         quorvel::testing::RowName());
+
+TEST(TestCli, numbersThatCannotGoToTheirTemporaryFileAreAMessage) {
+    // A pipe's numbers past the budget need a temporary file: where none can be made or
+    // written (a full disk, here a file size limit), the program says so and fails, leaving
+    // no file behind.
+    const quorvel::testing::TemporaryDirectory dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string lines = Lines(200000);
+    const ChildRun missing = RunCvInShell("QUORVEL_CV_SPILL_BUDGET=0 TMPDIR=\"$1\" exec \"$0\"",
+                                          {dir.FilePath("missing")}, lines);
+    ASSERT_EQ(missing.err, "quorvel-cv: cannot make a temporary file in " +
+                               dir.FilePath("missing") + ": No such file or directory\n");
+    ASSERT_EQ(missing.out, "");
+    ASSERT_EQ(missing.exitCode, 1);
+    const ChildRun full =
+        RunCvInShell("ulimit -f 1000 && QUORVEL_CV_SPILL_BUDGET=0 TMPDIR=\"$1\" exec \"$0\"",
+                     {dir.FilePath("")}, lines);
+    ASSERT_EQ(full.err, "quorvel-cv: cannot write a temporary file in " + dir.FilePath("") +
+                            ": File too large\n");
+    ASSERT_EQ(full.out, "");
+    ASSERT_EQ(full.exitCode, 1);
+    ASSERT_EQ(RunCvInShell("ls -A \"$1\"", {dir.FilePath("")}, {}).out, "");
+}

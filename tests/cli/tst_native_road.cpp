@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/input.h"
+#include "cli/native_statistics.h"
 #include "cli/plain_lines.h"
 #include "cli/plain_number.h"
+#include "cli/regular_files.h"
 #include "tables.h"
 
 using Strings = std::vector<std::string>;
@@ -125,4 +128,112 @@ TEST_P(ScannerStopsWhereTheLineIsUndecidedTest, scannerStopsWhereTheLineIsUndeci
 
 INSTANTIATE_TEST_SUITE_P(NativeRoad, ScannerStopsWhereTheLineIsUndecidedTest,
                          ::testing::ValuesIn(ScannerStopsWhereTheLineIsUndecidedRows()),
+                         quorvel::testing::RowName());
+
+namespace {
+
+// What the reader of a pipe makes of `bytes`, fed in pieces of `piece` bytes: the fields of
+// the native road, or the road it took instead.
+std::string ReaderResult(const std::string& bytes, std::size_t piece, std::size_t budget,
+                         std::size_t block) {
+    quorvel::cli::ReaderSettings settings{false, false, std::size_t{1} << 30};
+    settings.numberBudget = budget;
+    settings.numberBlock = block;
+    quorvel::cli::InputReader reader(settings);
+    for (std::size_t i = 0; i < bytes.size(); i += piece)
+        reader.Feed(std::string_view(bytes).substr(i, piece));
+    quorvel::cli::ReadOutcome outcome = reader.Finish();
+    switch (outcome.road) {
+        case quorvel::cli::Road::Native: {
+            const auto f = quorvel::cli::NativeFields(outcome.numbers);
+            if (outcome.numbers.failed()) return "failed: " + outcome.numbers.error();
+            return f[0] + "|" + f[1] + "|" + f[2] + "|" + f[3];
+        }
+        case quorvel::cli::Road::Empty: return "empty";
+        case quorvel::cli::Road::Failed: return "failed: " + outcome.error;
+        default: return "not plain";
+    }
+}
+
+std::string TwoPassResult(const std::string& bytes, unsigned threads, std::size_t blockBytes) {
+    const quorvel::cli::BytesInput input(bytes);
+    const auto result = quorvel::cli::ComputeTwoPasses(input, {threads, blockBytes});
+    switch (result.status) {
+        case quorvel::cli::TwoPassStatus::Computed: {
+            const auto& f = result.fields;
+            return f[0] + "|" + f[1] + "|" + f[2] + "|" + f[3];
+        }
+        case quorvel::cli::TwoPassStatus::Empty: return "empty";
+        case quorvel::cli::TwoPassStatus::NotPlain: return "not plain";
+        case quorvel::cli::TwoPassStatus::Failed: return "failed: " + result.error;
+    }
+    return "?";
+}
+
+// Numbers whose sum depends on the order of the additions: large and small values of both
+// signs, and many short lines.
+std::string OrderSensitiveLines(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        switch (i % 5) {
+            case 0: lines += "1e16\n"; break;
+            case 1: lines += "1.5\n"; break;
+            case 2: lines += "-1e16\n"; break;
+            case 3: lines += "0.1\r\n"; break;
+            default: lines += " 3.333333333333333333\n"; break;
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The same input through the reader of a pipe and through the two passes of a regular file,
+// with blocks as small as a byte and up to four threads, tiny budgets that send the numbers
+// to a temporary file: always the same fields, or the same decision that a line is not plain.
+struct EveryNativePathGivesTheSameFieldsRow {
+    std::string row;
+    std::string input;
+    std::string fields;  // "not plain": the input takes the reader's road to the engine
+};
+
+std::vector<EveryNativePathGivesTheSameFieldsRow> EveryNativePathGivesTheSameFieldsRows() {
+    // clang-format off
+    return {
+        {"three lines", "3\n4\n5\n", "3|4|1|0.25"},
+        {"no final line break", "1\n2\n3\n4", "4|2.5|1.291|0.5163977794943222"},
+        {"every line break", "\xC2\xA0" "1\r\n2\r3\xE2\x80\xA8" "4\n", "4|2.5|1.291|0.5163977794943222"},
+        {"byte-order mark", "\xEF\xBB\xBF" "1\n2\n3\n", "3|2|1|0.5"},
+        {"byte-order mark alone", "\xEF\xBB\xBF", "empty"},
+        {"nothing", "", "empty"},
+        {"tie at the fourth decimal", "0.3125\n0\n", "2|0.1563|0.221|1.4137612311868477"},
+        {"the order of the additions counts", OrderSensitiveLines(5000), "5000|1.1999|6325187870753094|5271429178059083"},
+        {"a word at the end", "1\n2\nabc\n", "not plain"},
+        {"an empty line in the middle", "1\n\n2\n", "not plain"},
+        {"a word after many lines", OrderSensitiveLines(3000) + "x\n", "not plain"},
+        {"a CR at the very end", "1\n2\r", "2|1.5|0.7071|0.47140452079103173"},
+    };
+    // clang-format on
+}
+
+class EveryNativePathGivesTheSameFieldsTest
+    : public ::testing::TestWithParam<EveryNativePathGivesTheSameFieldsRow> {};
+
+TEST_P(EveryNativePathGivesTheSameFieldsTest, everyNativePathGivesTheSameFields) {
+    const std::string& input = GetParam().input;
+    const std::string& fields = GetParam().fields;
+    ASSERT_EQ(ReaderResult(input, std::size_t{1} << 20, std::size_t{64} << 20, 1 << 16), fields);
+    for (const std::size_t piece : {1, 3, 4096}) {
+        ASSERT_EQ(ReaderResult(input, piece, 0, 3), fields) << piece;
+        ASSERT_EQ(ReaderResult(input, piece, 64, 7), fields) << piece;
+    }
+    for (const unsigned threads : {1u, 2u, 3u, 4u}) {
+        for (const std::size_t block : {1, 2, 5, 64, 1 << 20}) {
+            ASSERT_EQ(TwoPassResult(input, threads, block), fields) << threads << " " << block;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NativeRoad, EveryNativePathGivesTheSameFieldsTest,
+                         ::testing::ValuesIn(EveryNativePathGivesTheSameFieldsRows()),
                          quorvel::testing::RowName());
