@@ -122,9 +122,10 @@ ProductRun Product(std::string_view bytes, const cli::ReaderSettings& settings,
 // The two passes over a regular file, in windows of a few bytes on up to three threads: the
 // reader's native fields where it took the native road, and "not plain" where it did not.
 void CheckTwoPasses(const std::string& text, unsigned threads, std::size_t blockBytes,
-                    const ProductRun& native) {
+                    std::size_t keptNumbers, const ProductRun& native) {
     const cli::BytesInput input(text);
-    const cli::TwoPassResult result = cli::ComputeTwoPasses(input, {threads, blockBytes});
+    const cli::TwoPassResult result =
+        cli::ComputeTwoPasses(input, {threads, blockBytes, keptNumbers});
     bool agrees = false;
     switch (result.status) {
         case cli::TwoPassStatus::Computed:
@@ -349,7 +350,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::size_t blockBytes = in.ConsumeBool()
                                        ? in.ConsumeIntegralInRange<std::size_t>(1, 64)
                                        : in.ConsumeIntegralInRange<std::size_t>(1, 4096);
-    CheckTwoPasses(text, threads, blockBytes, native);
+    const std::size_t keptNumbers =
+        in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::size_t>(0, 70);
+    CheckTwoPasses(text, threads, blockBytes, keptNumbers, native);
     const ProductRun engine = Product(text, {strict, true, limit}, in);
     // The native road has no limit; where it took the input, the engine's is not in play.
     const std::string expectedNative =

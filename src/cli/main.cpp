@@ -16,6 +16,7 @@
 #include "cli/native_statistics.h"
 #include "cli/options.h"
 #include "cli/regular_files.h"
+#include "cli/worker_pool.h"
 #include "core/ascii.h"
 #include "core/messages.h"
 #include "core/platform/codepage/codepage.h"
@@ -132,7 +133,8 @@ int Run(int argc, char** argv) {
         // input is read again from its start by the reader below: to the engine, or to the
         // line --strict names.
         if (const auto files = cli::OpenRegularFiles(options.files)) {
-            const cli::TwoPassResult result = cli::ComputeTwoPasses(*files, {});
+            const cli::TwoPassResult result =
+                cli::ComputeTwoPasses(*files, {cli::ThreadsToUse(options.threads)});
             switch (result.status) {
                 case cli::TwoPassStatus::Computed: return PrintFields(result.fields);
                 case cli::TwoPassStatus::Empty: return Fail(messages::kEmptyInput);

@@ -38,6 +38,8 @@ constexpr std::string_view kHelp =
     "  --timeout MS    stop the engine's calculation after MS milliseconds (default: no\n"
     "                  limit; the native road needs none)\n"
     "  --engine        compute plain numbers through the script engine too (see above)\n"
+    "  --threads N     parse plain numbers on N threads (default: one for every core);\n"
+    "                  the fields are the same on any number of threads\n"
     "  -h, --help      show this help and exit\n"
     "      --version   show the version and exit\n"
     "\n"
@@ -63,16 +65,28 @@ std::optional<std::int32_t> ParseTimeout(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
+// A number of threads: a whole number from 1 to kMostThreads.
+constexpr unsigned kMostThreads = 1024;
+std::optional<unsigned> ParseThreads(const std::string& text) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+    if (value < 1 || value > kMostThreads) return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {
-    enum LongOnly { kVersion = 256, kStrict, kTimeout, kEngine };
+    enum LongOnly { kVersion = 256, kStrict, kTimeout, kEngine, kThreads };
     static const option kOptions[] = {
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
         {"strict", no_argument, nullptr, kStrict},
         {"timeout", required_argument, nullptr, kTimeout},
         {"engine", no_argument, nullptr, kEngine},
+        {"threads", required_argument, nullptr, kThreads},
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long reorders what it is given, so it gets a copy; and the program's own name,
@@ -113,6 +127,18 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
                     return parsed;
                 }
                 break;
+            case kThreads: {
+                const std::optional<unsigned> threads = ParseThreads(optarg);
+                if (!threads) {
+                    parsed.usageError = true;
+                    parsed.error = "invalid number of threads " + text::QuoteLine(optarg) +
+                                   ": give a whole number from 1 to " +
+                                   std::to_string(kMostThreads);
+                    return parsed;
+                }
+                options.threads = *threads;
+                break;
+            }
             default:  // glibc has said what was wrong
                 parsed.usageError = true;
                 return parsed;

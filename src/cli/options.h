@@ -21,6 +21,8 @@ struct Options {
     bool engine = false;
     // The calculation's time limit; none unless given.
     std::optional<std::int32_t> timeoutMs;
+    // The threads that parse plain numbers; 0: one for every core.
+    unsigned threads = 0;
     // Read in order as one input; "-" is standard input, and so is an empty list.
     std::vector<std::string> files;
 };

@@ -90,6 +90,8 @@ private:
     std::uint64_t size_ = 0;
 };
 
+constexpr std::size_t kMostWindowBytes = std::size_t{16} << 20;
+
 enum class PassStatus { Done, NotPlain, Failed };
 
 // One pass over the input from `start`: every number, in input order, to consume(xs, n).
@@ -177,14 +179,31 @@ TwoPassResult ComputeTwoPasses(const RereadableInput& input, const TwoPassSettin
         if (std::string_view(head, mark) == text::kUtf8ByteOrderMark) start = mark;
     }
     WorkerPool pool(settings.threads);
-    const std::size_t block = std::max<std::size_t>(settings.blockBytes, 1);
+    // Blocks of 1 MiB keep the window at some MiB; on many cores they are smaller, so that the
+    // memory stays near the same.
+    const std::size_t block =
+        std::max<std::size_t>(std::min(settings.blockBytes, kMostWindowBytes / pool.size()), 1);
 
     std::size_t count = 0;
     double total = 0;
+    std::vector<double> kept;
+    bool keeping = settings.keptNumbers > 0;
+    // Reserved whole, so that it never holds two copies while it grows; the pages that are
+    // not written are not taken.
+    if (keeping) kept.reserve(settings.keptNumbers);
     PassStatus status = RunPass(
         input, start, pool, block,
-        [&](const double* xs, std::size_t n) { total = AddInOrder(total, xs, n); }, count,
-        result.error);
+        [&](const double* xs, std::size_t n) {
+            total = AddInOrder(total, xs, n);
+            if (!keeping) return;
+            if (kept.size() + n > settings.keptNumbers) {
+                keeping = false;
+                kept = std::vector<double>();
+                return;
+            }
+            kept.insert(kept.end(), xs, xs + n);
+        },
+        count, result.error);
     if (status != PassStatus::Done) {
         if (status == PassStatus::NotPlain) result.status = TwoPassStatus::NotPlain;
         return result;
@@ -194,6 +213,12 @@ TwoPassResult ComputeTwoPasses(const RereadableInput& input, const TwoPassSettin
         return result;
     }
     const double mean = NativeMean(count, total);
+    if (keeping) {
+        result.status = TwoPassStatus::Computed;
+        result.fields = NativeFieldsFrom(
+            count, mean, AddSquaredDeviationsInOrder(0, mean, kept.data(), kept.size()));
+        return result;
+    }
     std::size_t again = 0;
     double xm2 = 0;
     status = RunPass(

@@ -601,8 +601,13 @@ TEST_P(FilesAndPipesGiveTheSameOutputTest, filesAndPipesGiveTheSameOutput) {
     ChildOptions spilling;
     spilling.input = input;
     spilling.environment = {"QUORVEL_CV_SPILL_BUDGET=0", "TMPDIR=" + dir.FilePath("")};
-    for (const ChildRun& run : {RunCv(input, arguments), RunCv({}, named),
-                                RunChild(command, redirected), RunChild(command, spilling)}) {
+    Strings oneThread = named;
+    oneThread.insert(oneThread.begin(), {"--threads", "1"});
+    Strings threeThreads = named;
+    threeThreads.insert(threeThreads.begin(), "--threads=3");
+    for (const ChildRun& run :
+         {RunCv(input, arguments), RunCv({}, named), RunChild(command, redirected),
+          RunChild(command, spilling), RunCv({}, oneThread), RunCv({}, threeThreads)}) {
         ASSERT_EQ(run.err, error);
         ASSERT_EQ(run.out, output);
         ASSERT_EQ(run.exitCode, error.empty() ? 0 : 1);
@@ -634,4 +639,24 @@ TEST(TestCli, numbersThatCannotGoToTheirTemporaryFileAreAMessage) {
     ASSERT_EQ(full.out, "");
     ASSERT_EQ(full.exitCode, 1);
     ASSERT_EQ(RunCvInShell("ls -A \"$1\"", {dir.FilePath("")}, {}).out, "");
+}
+
+TEST(TestCli, threadsAreAWholeNumber) {
+    const auto parse = [](const Strings& arguments) {
+        std::vector<const char*> argv{"quorvel-cv"};
+        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+        return quorvel::cli::ParseOptions(int(argv.size()), argv.data());
+    };
+    ASSERT_EQ(parse({}).options.threads, 0u);  // one for every core
+    ASSERT_EQ(parse({"--threads", "3"}).options.threads, 3u);
+    ASSERT_EQ(parse({"--thr=1024"}).options.threads, 1024u);
+    for (const char* wrong : {"0", "1025", "-1", "2x", "", "99999999999999999999"}) {
+        const auto parsed = parse({"--threads", wrong});
+        ASSERT_TRUE(parsed.usageError) << wrong;
+        ASSERT_EQ(parsed.error, "invalid number of threads '" + std::string(wrong) +
+                                    "': give a whole number from 1 to 1024");
+    }
+    const ChildRun run = RunCv("3\n", {"--threads", "0"});
+    ASSERT_EQ(run.exitCode, 2);
+    ASSERT_TRUE(StartsWith(run.err, "quorvel-cv: invalid number of threads '0'")) << run.err;
 }

@@ -155,9 +155,10 @@ std::string ReaderResult(const std::string& bytes, std::size_t piece, std::size_
     }
 }
 
-std::string TwoPassResult(const std::string& bytes, unsigned threads, std::size_t blockBytes) {
+std::string TwoPassResult(const std::string& bytes, unsigned threads, std::size_t blockBytes,
+                          std::size_t keptNumbers) {
     const quorvel::cli::BytesInput input(bytes);
-    const auto result = quorvel::cli::ComputeTwoPasses(input, {threads, blockBytes});
+    const auto result = quorvel::cli::ComputeTwoPasses(input, {threads, blockBytes, keptNumbers});
     switch (result.status) {
         case quorvel::cli::TwoPassStatus::Computed: {
             const auto& f = result.fields;
@@ -229,7 +230,10 @@ TEST_P(EveryNativePathGivesTheSameFieldsTest, everyNativePathGivesTheSameFields)
     }
     for (const unsigned threads : {1u, 2u, 3u, 4u}) {
         for (const std::size_t block : {1, 2, 5, 64, 1 << 20}) {
-            ASSERT_EQ(TwoPassResult(input, threads, block), fields) << threads << " " << block;
+            for (const std::size_t kept : {0, 10, 1 << 20}) {
+                ASSERT_EQ(TwoPassResult(input, threads, block, kept), fields)
+                    << threads << " threads, " << block << "-byte blocks, " << kept << " kept";
+            }
         }
     }
 }
