@@ -60,10 +60,12 @@ inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 enum class LineResult { Plain, Incomplete, NotPlain };
 
-// One line from `p`: on Plain, `value` is its number, `next` the start of the next line, and
+// One line from `p`, inlined into the loop that calls it (a call a line costs a tenth of the
+// time): on Plain, `value` is its number, `next` the start of the next line, and
 // `ruleBytes`/`hasSpace` what the line adds to a PlainScan.
-inline LineResult ScanLine(const char* p, const char* e, bool atEnd, double& value,
-                           const char*& next, std::size_t& ruleBytes, bool& hasSpace) {
+__attribute__((always_inline)) inline LineResult ScanLine(const char* p, const char* e, bool atEnd,
+                                                          double& value, const char*& next,
+                                                          std::size_t& ruleBytes, bool& hasSpace) {
     const char* const start = p;
     std::size_t noBreakSpaces = 0;
     bool space = false;
