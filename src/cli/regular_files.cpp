@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <utility>
 
 #include "cli/input.h"
@@ -108,6 +110,7 @@ PassStatus RunPass(const RereadableInput& input, std::uint64_t start, WorkerPool
     std::vector<std::size_t> bounds(parts + 1);
     std::uint64_t offset = start;
     std::size_t carry = 0;
+    std::mutex failure;
     count = 0;
     for (;;) {
         const std::size_t want =
@@ -125,15 +128,26 @@ PassStatus RunPass(const RereadableInput& input, std::uint64_t start, WorkerPool
                 lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer.data()) + 1 : n;
         }
         bounds[parts] = n;
+        bool outOfMemory = false;
         pool.Run([&](unsigned t) {
             std::vector<double>& out = numbers[t];
             out.clear();
             const std::size_t length = bounds[t + 1] - bounds[t];
-            out.reserve(length / 2 + 1);
+            try {
+                out.reserve(length / 2 + 1);
+            } catch (const std::bad_alloc&) {
+                // No exception may leave a thread: the calling thread throws it again below.
+                const std::lock_guard<std::mutex> lock(failure);
+                outOfMemory = true;
+                return;
+            }
+            // A line takes two bytes at least, its break included, or one at the very end:
+            // the numbers fit in what was reserved.
             scans[t] = ScanPlainLines(std::string_view(buffer.data() + bounds[t], length),
                                       atEnd && bounds[t + 1] == n,
                                       [&out](double value) { out.push_back(value); });
         });
+        if (outOfMemory) throw std::bad_alloc();
         carry = 0;
         for (unsigned t = 0; t < parts; ++t) {
             const PlainScan& scan = scans[t];

@@ -1,13 +1,20 @@
 #include "cli/worker_pool.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace quorvel::cli {
 
 WorkerPool::WorkerPool(unsigned threads) {
     const unsigned others = std::max(threads, 1u) - 1;
     workers_.reserve(others);
-    for (unsigned i = 0; i < others; ++i) workers_.emplace_back([this, i] { Work(i + 1); });
+    for (unsigned i = 0; i < others; ++i) {
+        try {
+            workers_.emplace_back([this, i] { Work(i + 1); });
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the work is shared among those there are
+        }
+    }
 }
 
 WorkerPool::~WorkerPool() {
