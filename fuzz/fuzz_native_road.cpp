@@ -345,6 +345,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nativeSettings.numberBudget =
         in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::size_t>(0, 64);
     nativeSettings.numberBlock = in.ConsumeIntegralInRange<std::size_t>(1, 8);
+    nativeSettings.threads = in.ConsumeIntegralInRange<unsigned>(1, 3);
+    nativeSettings.smallestSharedBlock = in.ConsumeIntegralInRange<std::size_t>(1, 64);
     const ProductRun native = Product(text, nativeSettings, in);
     const unsigned threads = in.ConsumeIntegralInRange<unsigned>(1, 3);
     const std::size_t blockBytes = in.ConsumeBool()

@@ -77,7 +77,13 @@ std::size_t GbkLength(std::string_view utf8) {
 
 InputReader::InputReader(ReaderSettings settings) : settings_(settings) {
     outcome_.numbers = NumberStore(settings.numberBudget, settings.numberBlock);
+    if (settings.threads > 1 && !settings.engineOnly) {
+        pool_ = std::make_unique<WorkerPool>(settings.threads);
+        parts_ = std::make_unique<PartScanner>(*pool_);
+    }
 }
+
+InputReader::~InputReader() = default;
 
 bool InputReader::CheckNumbers() {
     if (!outcome_.numbers.failed()) return true;
@@ -124,8 +130,14 @@ void InputReader::FeedNative(std::string_view bytes) {
         }
     }
     // The lines are read where they lie; only what they do not settle is kept.
+    // Blocks too small to be worth waking the other threads for are parsed here.
     const PlainScan scan =
-        ScanPlainLines(bytes, false, [this](double value) { outcome_.numbers.Add(value); });
+        parts_ && bytes.size() >= settings_.smallestSharedBlock
+            ? parts_->Scan(bytes, false,
+                           [this](const double* xs, std::size_t n) {
+                               for (std::size_t i = 0; i < n; ++i) outcome_.numbers.Add(xs[i]);
+                           })
+            : ScanPlainLines(bytes, false, [this](double value) { outcome_.numbers.Add(value); });
     TakeScan(scan);
     if (scan.consumed == bytes.size()) return;
     pending_.assign(bytes.data() + scan.consumed, bytes.size() - scan.consumed);
@@ -334,15 +346,19 @@ bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std:
             error = InputDisplayName(name) + ": " + std::strerror(errno);
             return false;
         }
+        // The buffer is filled before it is fed (a pipe gives some KiB a read), so that the
+        // reader gets blocks large enough to share among its threads.
+        std::size_t filled = 0;
         for (;;) {
-            const ssize_t n = ::read(file.fd(), buffer.get(), kReadChunk);
-            if (n > 0) {
-                if (!reader.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(n))))
-                    return true;
-                continue;
+            const ssize_t n = ::read(file.fd(), buffer.get() + filled, kReadChunk - filled);
+            if (n > 0) filled += static_cast<std::size_t>(n);
+            if (n < 0 && errno == EINTR) continue;
+            if (filled > 0 && (n <= 0 || filled == kReadChunk)) {
+                if (!reader.Feed(std::string_view(buffer.get(), filled))) return true;
+                filled = 0;
             }
+            if (n > 0) continue;
             if (n == 0) break;
-            if (errno == EINTR) continue;
             error = "read error on " + InputDisplayName(name) + ": " + std::strerror(errno);
             return false;
         }

@@ -15,14 +15,17 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/number_store.h"
+#include "cli/part_scanner.h"
 #include "cli/plain_lines.h"
 #include "cli/strict.h"
+#include "cli/worker_pool.h"
 
 namespace quorvel::cli {
 
@@ -34,6 +37,10 @@ struct ReaderSettings {
     // (cli/number_store.h), and how many go at a time.
     std::size_t numberBudget = NumberStore::kDefaultBudget;
     std::size_t numberBlock = NumberStore::kBlock;
+    // The threads that parse plain lines (cli/part_scanner.h), and the least bytes fed at
+    // once that are worth sharing among them (small ones are for tests).
+    unsigned threads = 1;
+    std::size_t smallestSharedBlock = std::size_t{1} << 16;
 };
 
 enum class Road {
@@ -63,6 +70,9 @@ struct ReadOutcome {
 class InputReader {
 public:
     explicit InputReader(ReaderSettings settings);
+    ~InputReader();
+    InputReader(const InputReader&) = delete;
+    InputReader& operator=(const InputReader&) = delete;
 
     // Takes the next bytes. False once the outcome is settled (a refusal), so that the rest of
     // the input need not be read.
@@ -82,6 +92,9 @@ private:
     void Settle(Road road);
 
     ReaderSettings settings_;
+    // With more than one thread: the plain lines of a large block are parsed on all of them.
+    std::unique_ptr<WorkerPool> pool_;
+    std::unique_ptr<PartScanner> parts_;
     State state_ = State::Start;
     std::string pending_;  // bytes read but not yet taken
     ReadOutcome outcome_;

@@ -145,6 +145,7 @@ int Run(int argc, char** argv) {
     }
     cli::ReaderSettings settings{options.strict, engineOnly, script::kEngineStringLengthLimit};
     settings.numberBudget = NumberBudget();
+    settings.threads = cli::ThreadsToUse(options.threads);
     cli::InputReader reader(settings);
     std::string error;
     if (!cli::FeedInputs(options.files, reader, error)) return Fail(error);

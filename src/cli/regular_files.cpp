@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
-#include <new>
 #include <utility>
 
 #include "cli/input.h"
 #include "cli/native_statistics.h"
+#include "cli/part_scanner.h"
 #include "cli/plain_lines.h"
 #include "cli/worker_pool.h"
 #include "core/text/outside_text.h"
@@ -98,19 +97,12 @@ enum class PassStatus { Done, NotPlain, Failed };
 
 // One pass over the input from `start`: every number, in input order, to consume(xs, n).
 template <class Consume>
-PassStatus RunPass(const RereadableInput& input, std::uint64_t start, WorkerPool& pool,
-                   std::size_t blockBytes, Consume&& consume, std::size_t& count,
-                   std::string& error) {
-    const unsigned parts = pool.size();
-    const std::size_t window = blockBytes * parts;
+PassStatus RunPass(const RereadableInput& input, std::uint64_t start, PartScanner& scanner,
+                   std::size_t window, Consume&& consume, std::size_t& count, std::string& error) {
     // A line that runs past the window is carried to the front of the next one.
     std::vector<char> buffer(kLongestPlainLine + window);
-    std::vector<std::vector<double>> numbers(parts);
-    std::vector<PlainScan> scans(parts);
-    std::vector<std::size_t> bounds(parts + 1);
     std::uint64_t offset = start;
     std::size_t carry = 0;
-    std::mutex failure;
     count = 0;
     for (;;) {
         const std::size_t want =
@@ -119,50 +111,13 @@ PassStatus RunPass(const RereadableInput& input, std::uint64_t start, WorkerPool
         offset += want;
         const bool atEnd = offset == input.size();
         const std::size_t n = carry + want;
-        // Each part ends after a LF, which ends a line whatever came before it.
-        bounds[0] = 0;
-        for (unsigned t = 1; t < parts; ++t) {
-            const std::size_t from = std::max(bounds[t - 1], n / parts * t);
-            const void* lf = std::memchr(buffer.data() + from, '\n', n - from);
-            bounds[t] =
-                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer.data()) + 1 : n;
-        }
-        bounds[parts] = n;
-        bool outOfMemory = false;
-        pool.Run([&](unsigned t) {
-            std::vector<double>& out = numbers[t];
-            out.clear();
-            const std::size_t length = bounds[t + 1] - bounds[t];
-            try {
-                out.reserve(length / 2 + 1);
-            } catch (const std::bad_alloc&) {
-                // No exception may leave a thread: the calling thread throws it again below.
-                const std::lock_guard<std::mutex> lock(failure);
-                outOfMemory = true;
-                return;
-            }
-            // A line takes two bytes at least, its break included, or one at the very end:
-            // the numbers fit in what was reserved.
-            scans[t] = ScanPlainLines(std::string_view(buffer.data() + bounds[t], length),
-                                      atEnd && bounds[t + 1] == n,
-                                      [&out](double value) { out.push_back(value); });
-        });
-        if (outOfMemory) throw std::bad_alloc();
-        carry = 0;
-        for (unsigned t = 0; t < parts; ++t) {
-            const PlainScan& scan = scans[t];
-            if (scan.stop == ScanStop::NotPlain) return PassStatus::NotPlain;
-            if (scan.stop == ScanStop::Incomplete) {
-                // Only the last line of the window may wait for its end.
-                if (bounds[t + 1] != n) return PassStatus::NotPlain;
-                carry = bounds[t + 1] - bounds[t] - scan.consumed;
-            }
-            consume(static_cast<const double*>(numbers[t].data()), numbers[t].size());
-            count += scan.lines;
-        }
-        if (atEnd) return PassStatus::Done;
+        const PlainScan scan = scanner.Scan(std::string_view(buffer.data(), n), atEnd, consume);
+        count += scan.lines;
+        if (scan.stop == ScanStop::NotPlain) return PassStatus::NotPlain;
+        if (atEnd) return scan.stop == ScanStop::End ? PassStatus::Done : PassStatus::NotPlain;
+        carry = n - scan.consumed;
         if (carry > kLongestPlainLine) return PassStatus::NotPlain;
-        std::memmove(buffer.data(), buffer.data() + n - carry, carry);
+        std::memmove(buffer.data(), buffer.data() + scan.consumed, carry);
     }
 }
 
@@ -193,10 +148,12 @@ TwoPassResult ComputeTwoPasses(const RereadableInput& input, const TwoPassSettin
         if (std::string_view(head, mark) == text::kUtf8ByteOrderMark) start = mark;
     }
     WorkerPool pool(settings.threads);
+    PartScanner scanner(pool);
     // Blocks of 1 MiB keep the window at some MiB; on many cores they are smaller, so that the
     // memory stays near the same.
-    const std::size_t block =
-        std::max<std::size_t>(std::min(settings.blockBytes, kMostWindowBytes / pool.size()), 1);
+    const std::size_t window =
+        std::max<std::size_t>(std::min(settings.blockBytes, kMostWindowBytes / pool.size()), 1) *
+        pool.size();
 
     std::size_t count = 0;
     double total = 0;
@@ -206,7 +163,7 @@ TwoPassResult ComputeTwoPasses(const RereadableInput& input, const TwoPassSettin
     // not written are not taken.
     if (keeping) kept.reserve(settings.keptNumbers);
     PassStatus status = RunPass(
-        input, start, pool, block,
+        input, start, scanner, window,
         [&](const double* xs, std::size_t n) {
             total = AddInOrder(total, xs, n);
             if (!keeping) return;
@@ -236,7 +193,7 @@ TwoPassResult ComputeTwoPasses(const RereadableInput& input, const TwoPassSettin
     std::size_t again = 0;
     double xm2 = 0;
     status = RunPass(
-        input, start, pool, block,
+        input, start, scanner, window,
         [&](const double* xs, std::size_t n) {
             xm2 = AddSquaredDeviationsInOrder(xm2, mean, xs, n);
         },

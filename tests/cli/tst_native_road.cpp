@@ -135,10 +135,12 @@ namespace {
 // What the reader of a pipe makes of `bytes`, fed in pieces of `piece` bytes: the fields of
 // the native road, or the road it took instead.
 std::string ReaderResult(const std::string& bytes, std::size_t piece, std::size_t budget,
-                         std::size_t block) {
+                         std::size_t block, unsigned threads = 1) {
     quorvel::cli::ReaderSettings settings{false, false, std::size_t{1} << 30};
     settings.numberBudget = budget;
     settings.numberBlock = block;
+    settings.threads = threads;
+    settings.smallestSharedBlock = 1;
     quorvel::cli::InputReader reader(settings);
     for (std::size_t i = 0; i < bytes.size(); i += piece)
         reader.Feed(std::string_view(bytes).substr(i, piece));
@@ -227,6 +229,9 @@ TEST_P(EveryNativePathGivesTheSameFieldsTest, everyNativePathGivesTheSameFields)
     for (const std::size_t piece : {1, 3, 4096}) {
         ASSERT_EQ(ReaderResult(input, piece, 0, 3), fields) << piece;
         ASSERT_EQ(ReaderResult(input, piece, 64, 7), fields) << piece;
+        for (const unsigned threads : {2u, 3u})
+            ASSERT_EQ(ReaderResult(input, piece, 64, 7, threads), fields)
+                << piece << " " << threads;
     }
     for (const unsigned threads : {1u, 2u, 3u, 4u}) {
         for (const std::size_t block : {1, 2, 5, 64, 1 << 20}) {
