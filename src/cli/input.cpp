@@ -338,6 +338,12 @@ std::string InputDisplayName(const std::string& name) {
 }
 
 bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std::string& error) {
+    return FeedInputs(
+        files, [&reader](std::string_view bytes) { return reader.Feed(bytes); }, error);
+}
+
+bool FeedInputs(const std::vector<std::string>& files,
+                const std::function<bool(std::string_view)>& feed, std::string& error) {
     static const std::vector<std::string> kStandardInput = {"-"};
     const std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kReadChunk);
     for (const std::string& name : files.empty() ? kStandardInput : files) {
@@ -354,7 +360,7 @@ bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std:
             if (n > 0) filled += static_cast<std::size_t>(n);
             if (n < 0 && errno == EINTR) continue;
             if (filled > 0 && (n <= 0 || filled == kReadChunk)) {
-                if (!reader.Feed(std::string_view(buffer.get(), filled))) return true;
+                if (!feed(std::string_view(buffer.get(), filled))) return true;
                 filled = 0;
             }
             if (n > 0) continue;

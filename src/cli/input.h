@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,9 @@ private:
 // cannot be opened or read, stops and returns false with `error` naming the file and the
 // reason.
 bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std::string& error);
+// The same, to any taker of bytes, which returns false once it needs no more.
+bool FeedInputs(const std::vector<std::string>& files,
+                const std::function<bool(std::string_view)>& feed, std::string& error);
 
 // A file's name as messages show it: quoted, so that an empty name, a space or a control
 // character in it reads as what it is; "-" is standard input.

@@ -128,7 +128,7 @@ int Run(int argc, char** argv) {
     if (!codepage::ConverterAvailable()) return Fail(messages::kNoCodePageConverter);
 
     bool engineOnly = options.engine;
-    if (!options.engine) {
+    if (!options.engine && !options.columns) {
         // Regular files are read twice and keep no numbers. When a line is not plain, the
         // input is read again from its start by the reader below: to the engine, or to the
         // line --strict names.
@@ -148,6 +148,22 @@ int Run(int argc, char** argv) {
     settings.threads = cli::ThreadsToUse(options.threads);
     cli::InputReader reader(settings);
     std::string error;
+    if (options.columns) {
+        // The chosen field of every record is a line of the text read.
+        cli::FieldPicker picker(options.field);
+        std::string lines;
+        const auto feed = [&](std::string_view bytes) {
+            lines.clear();
+            if (!picker.Feed(bytes, lines)) return false;
+            return lines.empty() || reader.Feed(lines);
+        };
+        if (!cli::FeedInputs(options.files, feed, error)) return Fail(error);
+        if (!picker.error().empty()) return Fail(picker.error());
+        lines.clear();
+        if (!picker.Finish(lines)) return Fail(picker.error());
+        if (!lines.empty()) reader.Feed(lines);
+        return Calculate(reader.Finish(), options);
+    }
     if (!cli::FeedInputs(options.files, reader, error)) return Fail(error);
     return Calculate(reader.Finish(), options);
 }

@@ -40,6 +40,15 @@ constexpr std::string_view kHelp =
     "  --engine        compute plain numbers through the script engine too (see above)\n"
     "  --threads N     parse plain numbers on N threads (default: one for every core);\n"
     "                  the fields are the same on any number of threads\n"
+    "\n"
+    "A column of CSV, TSV or blank-separated data (records end at LF, CR or CR LF):\n"
+    "  -f, --field=N   read field N of every record (from 1; default 1), or, with\n"
+    "                  --header-in, the field the header names N\n"
+    "  -t, --field-separator=SEP  fields are separated by the character SEP (default:\n"
+    "                  a tab); with -t , fields may be quoted as in RFC 4180\n"
+    "  -W, --whitespace  fields are separated by one or more blanks or tabs\n"
+    "  --header-in     the first record is a header, not data\n"
+    "  A record without the field is an error that names it.\n"
     "  -h, --help      show this help and exit\n"
     "      --version   show the version and exit\n"
     "\n"
@@ -50,8 +59,10 @@ constexpr std::string_view kHelp =
     "     calculation failed; the reason is written to standard error\n"
     "  2  the command line was not understood\n"
     "\n"
-    "Example:\n"
+    "Examples:\n"
     "  $ printf '3\\n4\\n5\\n' | quorvel-cv\n"
+    "  3\t4\t1\t0.25\n"
+    "  $ printf 'name,kg\\na,3\\nb,4\\nc,5\\n' | quorvel-cv -t , --header-in -f kg\n"
     "  3\t4\t1\t0.25\n";
 
 // A time limit in milliseconds: a whole number from 1 to the largest the engine takes.
@@ -76,10 +87,26 @@ std::optional<unsigned> ParseThreads(const std::string& text) {
     return static_cast<unsigned>(value);
 }
 
+// -f: a field number from 1, or any other text as a header's name.
+bool ReadFieldChoice(const std::string& text, FieldChoice& choice) {
+    if (text.empty()) return false;
+    if (text.find_first_not_of("0123456789") == std::string::npos) {
+        if (text.size() > 9) return false;
+        const unsigned long number = std::strtoul(text.c_str(), nullptr, 10);
+        if (number < 1) return false;
+        choice.number = number;
+        choice.name.clear();
+        return true;
+    }
+    choice.number = 0;
+    choice.name = text;
+    return true;
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {
-    enum LongOnly { kVersion = 256, kStrict, kTimeout, kEngine, kThreads };
+    enum LongOnly { kVersion = 256, kStrict, kTimeout, kEngine, kThreads, kHeaderIn };
     static const option kOptions[] = {
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
@@ -87,6 +114,10 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
         {"timeout", required_argument, nullptr, kTimeout},
         {"engine", no_argument, nullptr, kEngine},
         {"threads", required_argument, nullptr, kThreads},
+        {"field", required_argument, nullptr, 'f'},
+        {"field-separator", required_argument, nullptr, 't'},
+        {"whitespace", no_argument, nullptr, 'W'},
+        {"header-in", no_argument, nullptr, kHeaderIn},
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long reorders what it is given, so it gets a copy; and the program's own name,
@@ -107,11 +138,13 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
 
     ParsedOptions parsed;
     Options& options = parsed.options;
+    bool separatorGiven = false;
+    bool whitespaceGiven = false;
     optind = 0;  // a fresh start, also when called again
     opterr = 1;
     const int count = static_cast<int>(arguments.size()) - 1;
     for (;;) {
-        const int found = getopt_long(count, arguments.data(), "h", kOptions, nullptr);
+        const int found = getopt_long(count, arguments.data(), "hf:t:W", kOptions, nullptr);
         if (found == -1) break;
         switch (found) {
             case 'h': options.help = true; break;
@@ -139,10 +172,51 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
                 options.threads = *threads;
                 break;
             }
+            case 'f':
+                if (!ReadFieldChoice(original.count(optarg) ? original.at(optarg) : optarg,
+                                     options.field)) {
+                    parsed.usageError = true;
+                    parsed.error = "invalid field " + text::QuoteLine(optarg) +
+                                   ": give a number from 1, or a name with --header-in";
+                    return parsed;
+                }
+                options.columns = true;
+                break;
+            case 't':
+                if (std::string_view(optarg).size() != 1) {
+                    parsed.usageError = true;
+                    parsed.error =
+                        "the field separator must be one character, not " + text::QuoteLine(optarg);
+                    return parsed;
+                }
+                options.field.separator = optarg[0];
+                separatorGiven = true;
+                options.columns = true;
+                break;
+            case 'W':
+                options.field.separator.reset();
+                whitespaceGiven = true;
+                options.columns = true;
+                break;
+            case kHeaderIn:
+                options.field.header = true;
+                options.columns = true;
+                break;
             default:  // glibc has said what was wrong
                 parsed.usageError = true;
                 return parsed;
         }
+    }
+    if (separatorGiven && whitespaceGiven) {
+        parsed.usageError = true;
+        parsed.error = "-t and -W cannot be given together";
+        return parsed;
+    }
+    if (!options.field.name.empty() && !options.field.header) {
+        parsed.usageError = true;
+        parsed.error =
+            "a field named " + text::QuoteLine(options.field.name) + " needs --header-in";
+        return parsed;
     }
     for (int i = optind; i < count; ++i) options.files.emplace_back(original.at(arguments[i]));
     return parsed;

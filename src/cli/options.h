@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/fields.h"
+
 namespace quorvel::cli {
 
 struct Options {
@@ -23,6 +25,9 @@ struct Options {
     std::optional<std::int32_t> timeoutMs;
     // The threads that parse plain numbers; 0: one for every core.
     unsigned threads = 0;
+    // -t, -W, -f or --header-in: the input is records, of which one field is read.
+    bool columns = false;
+    FieldChoice field;
     // Read in order as one input; "-" is standard input, and so is an empty list.
     std::vector<std::string> files;
 };

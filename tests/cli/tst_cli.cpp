@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "cli/fields.h"
 #include "cli/input.h"
 #include "cli/options.h"
 #include "cli/strict.h"
@@ -660,3 +661,81 @@ TEST(TestCli, threadsAreAWholeNumber) {
     ASSERT_EQ(run.exitCode, 2);
     ASSERT_TRUE(StartsWith(run.err, "quorvel-cv: invalid number of threads '0'")) << run.err;
 }
+
+// One column of CSV, TSV or blank-separated records: the chosen field of each record is the
+// line read, on either road; a record without it is an error naming the record.
+struct ReadsOneFieldOfEachRecordRow {
+    std::string row;
+    std::string input;
+    Strings arguments;
+    std::string output;
+    std::string error;
+    int exitCode;
+};
+
+std::vector<ReadsOneFieldOfEachRecordRow> ReadsOneFieldOfEachRecordRows() {
+    // clang-format off
+    return {
+        {"tab-separated by default", "a\t3\nb\t4\nc\t5", Strings{"-f", "2"}, "3\t4\t1\t0.25\n", "", 0},
+        {"CSV with a header, by name", "\xEF\xBB\xBF" "name,kg\r\na,3\r\nb,4\r\nc,5\r\n", Strings{"-t", ",", "--header-in", "-f", "kg"}, "3\t4\t1\t0.25\n", "", 0},
+        {"CSV by number, header skipped", "name,kg\na,3\nb,4\nc,5\n", Strings{"--field-separator=,", "--header-in", "--field=2"}, "3\t4\t1\t0.25\n", "", 0},
+        {"quoted header name and fields", "\"x\",\"k,g\"\n\"a\",\"3\"\nb,4\n\"c\"\"\",5\n", Strings{"-t", ",", "--header-in", "-f", "k,g"}, "3\t4\t1\t0.25\n", "", 0},
+        {"a quoted line break is a line break", "a,\"3\n4\",x\nb,5,y\n", Strings{"-t", ",", "-f", "2"}, "3\t4\t1\t0.25\n", "", 0},
+        {"a quoted comma splits as in a line", "x,\"1,234\"\ny,5\n", Strings{"-t", ",", "-f", "2"}, "3\t80\t133.3829\t1.6672863431336562\n", "", 0},
+        {"strict names the quoted comma", "x,\"1,234\"\ny,5\n", Strings{"-t", ",", "-f", "2", "--strict"}, "", "quorvel-cv: line 1 is not a number: '1,234'\n", 1},
+        {"blank-separated, blanks around", "  a   3\nb 4  \n\tc\t5\n", Strings{"-W", "-f", "2"}, "3\t4\t1\t0.25\n", "", 0},
+        {"semicolons, no quoting", "3;\"4\"\n5;6\n", Strings{"-t", ";", "-f", "1"}, "2\t4\t1.4142\t0.3535533905932738\n", "", 0},
+        {"an empty field is an empty line", "a,3\nb,\nc,5\n", Strings{"-t", ",", "-f", "2"}, "3\tNaN\tNaN\tNaN\n", "", 0},
+        {"a record without the field", "a,3\nb\nc,5\n", Strings{"-t", ",", "-f", "2"}, "", "quorvel-cv: record 2 has no field 2\n", 1},
+        {"a blank record has no field", "a 3\n\nc 5\n", Strings{"-W", "-f", "1"}, "", "quorvel-cv: record 2 has no field 1\n", 1},
+        {"a name the header lacks", "x,y\n1,2\n", Strings{"-t", ",", "--header-in", "-f", "z"}, "", "quorvel-cv: no field named 'z' in the header\n", 1},
+        {"an open quote at the end", "x,\"1\n", Strings{"-t", ",", "-f", "2"}, "", "quorvel-cv: record 1 ends inside a quoted field\n", 1},
+        {"a header alone", "x,y\n", Strings{"-t", ",", "--header-in", "-f", "2"}, "", "quorvel-cv: 请输入要计算的数据\n", 1},
+        {"the engine road alike", "a,3\nb,4\nc,5\n", Strings{"-t", ",", "-f", "2", "--engine"}, "3\t4\t1\t0.25\n", "", 0},
+        {"separator of two characters", "", Strings{"-t", "ab"}, "", "quorvel-cv: the field separator must be one character, not 'ab'\nTry 'quorvel-cv --help' for more information.\n", 2},
+        {"-t and -W", "", Strings{"-t", ",", "-W"}, "", "quorvel-cv: -t and -W cannot be given together\nTry 'quorvel-cv --help' for more information.\n", 2},
+        {"a name without a header", "", Strings{"-f", "kg"}, "", "quorvel-cv: a field named 'kg' needs --header-in\nTry 'quorvel-cv --help' for more information.\n", 2},
+        {"field 0", "", Strings{"-f", "0"}, "", "quorvel-cv: invalid field '0': give a number from 1, or a name with --header-in\nTry 'quorvel-cv --help' for more information.\n", 2},
+    };
+    // clang-format on
+}
+
+class ReadsOneFieldOfEachRecordTest
+    : public ::testing::TestWithParam<ReadsOneFieldOfEachRecordRow> {};
+
+TEST_P(ReadsOneFieldOfEachRecordTest, readsOneFieldOfEachRecord) {
+    const auto& row = GetParam();
+    const quorvel::testing::TemporaryDirectory dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string path = dir.FilePath("data.csv");
+    ASSERT_TRUE(WriteFile(path, row.input));
+    Strings named = row.arguments;
+    named.push_back(path);
+    for (const ChildRun& run : {RunCv(row.input, row.arguments), RunCv({}, named)}) {
+        ASSERT_EQ(run.err, row.error);
+        ASSERT_EQ(run.out, row.output);
+        ASSERT_EQ(run.exitCode, row.exitCode);
+    }
+    // In pieces of every size: a byte at a time.
+    const auto parsed = [&] {
+        std::vector<const char*> argv{"quorvel-cv"};
+        for (const std::string& argument : row.arguments) argv.push_back(argument.c_str());
+        return quorvel::cli::ParseOptions(int(argv.size()), argv.data());
+    }();
+    if (parsed.usageError) return;
+    quorvel::cli::FieldPicker whole(parsed.options.field);
+    quorvel::cli::FieldPicker bytewise(parsed.options.field);
+    std::string wholeLines, bytewiseLines;
+    const bool wholeOk = whole.Feed(row.input, wholeLines) && whole.Finish(wholeLines);
+    bool bytewiseOk = true;
+    for (const char c : row.input)
+        bytewiseOk = bytewiseOk && bytewise.Feed(std::string(1, c), bytewiseLines);
+    bytewiseOk = bytewiseOk && bytewise.Finish(bytewiseLines);
+    ASSERT_EQ(bytewiseOk, wholeOk);
+    ASSERT_EQ(bytewiseLines, wholeLines);
+    ASSERT_EQ(bytewise.error(), whole.error());
+}
+
+INSTANTIATE_TEST_SUITE_P(TestCli, ReadsOneFieldOfEachRecordTest,
+                         ::testing::ValuesIn(ReadsOneFieldOfEachRecordRows()),
+                         quorvel::testing::RowName());
