@@ -16,12 +16,16 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/input.h"
 #include "cli/js_number.h"
 #include "cli/native_statistics.h"
+#include "cli/plain_lines.h"
+#include "cli/plain_number.h"
+#include "cli/regular_files.h"
 #include "cli/strict.h"
 #include "core/ascii.h"
 #include "core/platform/codepage/codepage.h"
@@ -114,8 +118,36 @@ ProductRun Product(std::string_view bytes, const cli::ReaderSettings& settings,
         case cli::Road::Empty: return {"empty input", outcome.road};
         case cli::Road::TooLarge: return {"too large", outcome.road};
         case cli::Road::NotANumber: return {BadLineOutput(*outcome.badLine), outcome.road};
+        case cli::Road::Failed: return {"failed: " + outcome.error, outcome.road};
     }
     return {"?", outcome.road};
+}
+
+// The two passes over a regular file, in windows of a few bytes on up to three threads: the
+// reader's native fields where it took the native road, and "not plain" where it did not.
+void CheckTwoPasses(const std::string& text, unsigned threads, std::size_t blockBytes,
+                    std::size_t keptNumbers, const ProductRun& native) {
+    const cli::BytesInput input(text);
+    const cli::TwoPassResult result =
+        cli::ComputeTwoPasses(input, {threads, blockBytes, keptNumbers});
+    bool agrees = false;
+    switch (result.status) {
+        case cli::TwoPassStatus::Computed:
+            agrees = native.road == cli::Road::Native && Join(result.fields) == native.output;
+            break;
+        case cli::TwoPassStatus::Empty: agrees = native.road == cli::Road::Empty; break;
+        case cli::TwoPassStatus::NotPlain:
+            agrees = native.road != cli::Road::Native && native.road != cli::Road::Empty;
+            break;
+        case cli::TwoPassStatus::Failed: break;
+    }
+    if (!agrees) {
+        fuzz::PrintBytes("input", text);
+        std::fprintf(stderr, "  %u threads, %zu-byte blocks: status %d, fields %s\n  reader: %s\n",
+                     threads, blockBytes, static_cast<int>(result.status),
+                     Join(result.fields).c_str(), native.output.c_str());
+        fuzz::Fail("the two passes over a file differ from the reader of a pipe");
+    }
 }
 
 std::string Digits(FuzzedDataProvider& in, std::size_t count) {
@@ -140,7 +172,7 @@ std::string Blanks(FuzzedDataProvider& in) {
 
 // One plain number from the hard cases, or the one before it again, or its negation.
 std::string PlainNumber(FuzzedDataProvider& in, const std::string& previous) {
-    switch (in.ConsumeIntegralInRange<int>(0, 13)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 14)) {
         case 0:  // 17 to 40 significant digits
             return Sign(in) + Digits(in, in.ConsumeIntegralInRange<std::size_t>(1, 20)) + "." +
                    Digits(in, in.ConsumeIntegralInRange<std::size_t>(16, 20));
@@ -210,6 +242,15 @@ std::string PlainNumber(FuzzedDataProvider& in, const std::string& previous) {
                    Digits(in, in.ConsumeIntegralInRange<std::size_t>(1, 3));
         case 11:  // small values whose mean sits on the fourth decimal
             return Sign(in) + "0.000" + Digits(in, 1) + (in.ConsumeBool() ? "5" : "");
+        case 12: {  // the edges of the scanner's fast path: 19 digits, 2^53, 10^22
+            const std::size_t whole = in.ConsumeIntegralInRange<std::size_t>(0, 21);
+            const std::size_t fraction = in.ConsumeIntegralInRange<std::size_t>(0, 21 - whole);
+            std::string number = Sign(in) + Digits(in, whole);
+            if (fraction > 0 || whole == 0) number += "." + Digits(in, fraction + (whole == 0));
+            if (in.ConsumeBool())
+                number += "e" + std::to_string(in.ConsumeIntegralInRange<int>(-45, 45));
+            return number;
+        }
         default:
             return Sign(in) + Digits(in, in.ConsumeIntegralInRange<std::size_t>(1, 6)) +
                    (in.ConsumeBool()
@@ -246,6 +287,24 @@ std::string OtherLine(FuzzedDataProvider& in) {
     return kOthers[in.ConsumeIntegralInRange<int>(0, 19)];
 }
 
+// The scanner reads `token` as from_chars (with strtod beyond the doubles) does, bit for bit,
+// whether its fast path for short decimals takes it or not.
+void CheckScannedAsFromChars(const std::string& token) {
+    double scanned = 0;
+    std::size_t count = 0;
+    cli::ScanPlainLines(token, true, [&](double v) {
+        scanned = v;
+        ++count;
+    });
+    const std::optional<double> expected = cli::ReadPlainNumber(token);
+    if (count != 1 || !expected || std::memcmp(&scanned, &*expected, sizeof scanned) != 0) {
+        fuzz::PrintBytes("token", token);
+        std::fprintf(stderr, "  scanned %zu value(s): %.17g, from_chars: %.17g\n", count, scanned,
+                     expected.value_or(0.0));
+        fuzz::Fail("the scanner reads a number otherwise than from_chars");
+    }
+}
+
 std::string LineBreak(FuzzedDataProvider& in) {
     static const char* const kBreaks[] = {"\n", "\n",           "\n",          "\r\n",
                                           "\r", "\xE2\x80\xA8", "\xE2\x80\xA9"};
@@ -277,13 +336,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             text += OtherLine(in);
         } else {
             previous = PlainNumber(in, previous);
+            CheckScannedAsFromChars(previous);
             text += Blanks(in) + previous + Blanks(in);
         }
     }
     if (lines > 0 && in.ConsumeBool()) text += LineBreak(in);
 
     const std::string expected = Reference(text, strict, limit);
-    const ProductRun native = Product(text, {strict, false, limit}, in);
+    // The reader of a pipe keeps its numbers in blocks of a few, past a tiny budget in a
+    // temporary file, so that spilling and reading back are taken on small inputs too.
+    cli::ReaderSettings nativeSettings{strict, false, limit};
+    nativeSettings.numberBudget =
+        in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::size_t>(0, 64);
+    nativeSettings.numberBlock = in.ConsumeIntegralInRange<std::size_t>(1, 8);
+    nativeSettings.threads = in.ConsumeIntegralInRange<unsigned>(1, 3);
+    nativeSettings.smallestSharedBlock = in.ConsumeIntegralInRange<std::size_t>(1, 64);
+    const ProductRun native = Product(text, nativeSettings, in);
+    const unsigned threads = in.ConsumeIntegralInRange<unsigned>(1, 3);
+    const std::size_t blockBytes = in.ConsumeBool()
+                                       ? in.ConsumeIntegralInRange<std::size_t>(1, 64)
+                                       : in.ConsumeIntegralInRange<std::size_t>(1, 4096);
+    const std::size_t keptNumbers =
+        in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::size_t>(0, 70);
+    CheckTwoPasses(text, threads, blockBytes, keptNumbers, native);
     const ProductRun engine = Product(text, {strict, true, limit}, in);
     // The native road has no limit; where it took the input, the engine's is not in play.
     const std::string expectedNative =

@@ -13,6 +13,7 @@
 
 #include "cli/js_number.h"
 #include "cli/language.h"
+#include "cli/plain_lines.h"
 #include "cli/plain_number.h"
 #include "core/ascii.h"
 #include "core/platform/codepage/codepage.h"
@@ -23,10 +24,7 @@ namespace quorvel::cli {
 
 namespace {
 
-constexpr std::size_t kReadChunk = std::size_t{1} << 18;
-// A line longer than this goes to the engine even if it is a plain number: the native road
-// never holds more of the text than one line of this size.
-constexpr std::size_t kLongestNativeLine = std::size_t{1} << 20;
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 // Of a line that --strict refuses, the message needs no more than this.
 constexpr std::size_t kLongestQuotedLine = std::size_t{1} << 16;
 
@@ -63,47 +61,11 @@ bool IsNumberByte(char c) {
 }
 
 // Bytes that can stand in a plain line before its end is seen: the number's, the blanks
-// (with the no-break space's two bytes) and the first two of a line separator.
+// (with the no-break space's two bytes), the first two of a line separator and a CR, which
+// may be the first of CR LF.
 bool CanBeInPlainLine(char c) {
     return IsNumberByte(c) || c == ' ' || c == '\t' || c == '\xC2' || c == '\xA0' || c == '\xE2' ||
-           c == '\x80';
-}
-
-struct PlainLine {
-    double value;
-    std::size_t bytes;  // after the rule: a no-break space is one space
-    bool hasSpace;
-};
-
-// A line that is one plain number with blanks around it (spaces, tabs, no-break spaces).
-std::optional<PlainLine> ReadPlainLine(std::string_view line) {
-    const std::size_t n = line.size();
-    std::size_t i = 0;
-    std::size_t noBreakSpaces = 0;
-    bool hasSpace = false;
-    const auto skipBlanks = [&] {
-        for (;;) {
-            if (i < n && (line[i] == ' ' || line[i] == '\t')) {
-                hasSpace = hasSpace || line[i] == ' ';
-                ++i;
-            } else if (i + 1 < n && line[i] == '\xC2' && line[i + 1] == '\xA0') {
-                hasSpace = true;
-                ++noBreakSpaces;
-                i += 2;
-            } else {
-                return;
-            }
-        }
-    };
-    skipBlanks();
-    const std::size_t start = i;
-    while (i < n && IsNumberByte(line[i])) ++i;
-    const std::size_t stop = i;
-    skipBlanks();
-    if (i != n) return std::nullopt;
-    const std::optional<double> value = ReadPlainNumber(line.substr(start, stop - start));
-    if (!value) return std::nullopt;
-    return PlainLine{*value, n - noBreakSpaces, hasSpace};
+           c == '\x80' || c == '\r';
 }
 
 // Where `pending` can be cut so that no character and no CR LF straddles the cut: before a
@@ -124,10 +86,30 @@ std::size_t WholeCharactersEnd(std::string_view pending) {
 
 }  // namespace
 
-InputReader::InputReader(ReaderSettings settings) : settings_(settings) {}
+InputReader::InputReader(ReaderSettings settings) : settings_(settings) {
+    outcome_.numbers = NumberStore(settings.numberBudget, settings.numberBlock);
+    if (settings.threads > 1 && !settings.engineOnly) {
+        pool_ = std::make_unique<WorkerPool>(settings.threads);
+        parts_ = std::make_unique<PartScanner>(*pool_);
+    }
+}
+
+InputReader::~InputReader() = default;
+
+bool InputReader::CheckNumbers() {
+    if (!outcome_.numbers.failed()) return true;
+    outcome_.error = outcome_.numbers.error();
+    Settle(Road::Failed);
+    return false;
+}
 
 bool InputReader::Feed(std::string_view bytes) {
     if (state_ == State::Settled) return false;
+    if (state_ == State::Native) {
+        FeedNative(bytes);
+        if (state_ == State::Native) CheckNumbers();
+        return state_ != State::Settled;
+    }
     pending_.append(bytes);
     if (state_ == State::Start) TakeByteOrderMark(false);
     if (state_ == State::Native) {
@@ -138,9 +120,50 @@ bool InputReader::Feed(std::string_view bytes) {
     return state_ != State::Settled;
 }
 
+void InputReader::FeedNative(std::string_view bytes) {
+    if (!pending_.empty()) {
+        // The line carried over is completed first: up to the first LF, which ends a line
+        // whatever came before it.
+        const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
+        const std::size_t take =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1
+               : bytes.size();
+        pending_.append(bytes.data(), take);
+        bytes.remove_prefix(take);
+        ConsumeLines(false);
+        if (state_ != State::Native || !pending_.empty()) {
+            if (!bytes.empty() && (state_ == State::Native || state_ == State::Engine)) {
+                pending_.append(bytes);
+                if (state_ == State::Native) ConsumeLines(false);
+                if (state_ == State::Engine) ConsumeEngineText(false);
+            }
+            return;
+        }
+    }
+    // The lines are read where they lie; only what they do not settle is kept.
+    // Blocks too small to be worth waking the other threads for are parsed here.
+    const PlainScan scan =
+        parts_ && bytes.size() >= settings_.smallestSharedBlock
+            ? parts_->Scan(bytes, false,
+                           [this](const double* xs, std::size_t n) {
+                               for (std::size_t i = 0; i < n; ++i) outcome_.numbers.Add(xs[i]);
+                           })
+            : ScanPlainLines(bytes, false, [this](double value) { outcome_.numbers.Add(value); });
+    TakeScan(scan);
+    if (scan.consumed == bytes.size()) return;
+    pending_.assign(bytes.data() + scan.consumed, bytes.size() - scan.consumed);
+    ConsumeLines(false);
+}
+
+void InputReader::TakeScan(const PlainScan& scan) {
+    sawSpace_ = sawSpace_ || scan.sawSpace;
+    lineBytes_ += scan.lineBytes;
+}
+
 ReadOutcome InputReader::Finish() {
     if (state_ == State::Start) TakeByteOrderMark(true);
     if (state_ == State::Native) ConsumeLines(true);
+    if (state_ == State::Native) CheckNumbers();
     if (state_ == State::Engine) ConsumeEngineText(true);
     switch (state_) {
         case State::Start: break;
@@ -184,7 +207,14 @@ void InputReader::TakeByteOrderMark(bool atEnd) {
 void InputReader::ConsumeLines(bool atEnd) {
     std::size_t pos = 0;
     for (;;) {
-        const std::optional<LineEnd> end = FindLineEnd(pending_, pos, atEnd);
+        const PlainScan scan =
+            ScanPlainLines(std::string_view(pending_).substr(pos), atEnd,
+                           [this](double value) { outcome_.numbers.Add(value); });
+        TakeScan(scan);
+        pos += scan.consumed;
+        if (scan.stop == ScanStop::End) break;
+        const std::optional<LineEnd> end =
+            scan.stop == ScanStop::Incomplete ? std::nullopt : FindLineEnd(pending_, pos, atEnd);
         if (!end) {
             // A line still coming in: wait for its end, unless it cannot be plain any more
             // or is longer than the native road takes.
@@ -198,21 +228,14 @@ void InputReader::ConsumeLines(bool atEnd) {
                 Settle(Road::NotANumber);
                 return;
             }
-            if (hopeless || partial.size() > kLongestNativeLine) {
+            if (hopeless || partial.size() > kLongestPlainLine) {
                 SwitchToEngine(pos, atEnd);
                 return;
             }
             break;
         }
-        if (end->end == pos && end->breakLength == 0) break;  // the input ended with a break
+        // A whole line that is not one plain number.
         const std::string_view line(pending_.data() + pos, end->end - pos);
-        if (const std::optional<PlainLine> plain = ReadPlainLine(line)) {
-            outcome_.numbers.Add(plain->value);
-            sawSpace_ = sawSpace_ || plain->hasSpace;
-            lineBytes_ += plain->bytes + 1;
-            pos = end->end + end->breakLength;
-            continue;
-        }
         if (settings_.strict) {
             std::string quoted(line.substr(0, kLongestQuotedLine));
             text::ToLfLinesInPlace(quoted, text::PieceAt::AfterStart);
@@ -242,6 +265,7 @@ void InputReader::SwitchToEngine(std::size_t restStart, bool atEnd) {
         AppendShortestReadBack(value, text);
         text += '\n';
     });
+    if (!CheckNumbers()) return;
     outcome_.numbers.Clear();
     outcome_.readPrefixBytes = lineBytes_;
     outcome_.rebuiltPrefixBytes = text.size();
@@ -324,32 +348,43 @@ private:
     bool owned_;
 };
 
-// Quoted, so that an empty name, a space or a control character in it reads as what it is.
-std::string DisplayName(const std::string& name) {
+}  // namespace
+
+std::string InputDisplayName(const std::string& name) {
     return name == "-" ? std::string(Tr("standard input")) : text::QuoteName(name);
 }
 
-}  // namespace
-
 bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std::string& error) {
+    return FeedInputs(
+        files, [&reader](std::string_view bytes) { return reader.Feed(bytes); }, error);
+}
+
+bool FeedInputs(const std::vector<std::string>& files,
+                const std::function<bool(std::string_view)>& feed, std::string& error) {
     static const std::vector<std::string> kStandardInput = {"-"};
     const std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kReadChunk);
     for (const std::string& name : files.empty() ? kStandardInput : files) {
         const InputFile file(name);
         if (file.fd() < 0) {
-            error = DisplayName(name) + ": " + std::strerror(errno);
+            error = InputDisplayName(name) + ": " + std::strerror(errno);
             return false;
         }
+        // The buffer is filled before it is fed (a pipe gives some KiB a read), so that the
+        // reader gets blocks large enough to share among its threads.
+        std::size_t filled = 0;
         for (;;) {
-            const ssize_t n = ::read(file.fd(), buffer.get(), kReadChunk);
-            if (n > 0) {
-                if (!reader.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(n))))
-                    return true;
-                continue;
+            const ssize_t n = ::read(file.fd(), buffer.get() + filled, kReadChunk - filled);
+            const int readError = errno;  // feeding what was read may change errno
+            if (n > 0) filled += static_cast<std::size_t>(n);
+            if (n < 0 && readError == EINTR) continue;
+            if (filled > 0 && (n <= 0 || filled == kReadChunk)) {
+                if (!feed(std::string_view(buffer.get(), filled))) return true;
+                filled = 0;
             }
+            if (n > 0) continue;
             if (n == 0) break;
-            if (errno == EINTR) continue;
-            error = Fill(Tr("read error on %s: %s"), {DisplayName(name), std::strerror(errno)});
+            error = Fill(Tr("read error on %s: %s"),
+                         {InputDisplayName(name), std::strerror(readError)});
             return false;
         }
     }

@@ -2,8 +2,10 @@
 // cat joins them, read as text from outside is (core/text/outside_text.h).
 //
 // Input in which every line is one plain decimal number (cli/plain_number.h, blanks around
-// allowed) takes the native road: the reader keeps only the numbers, 8 bytes each, and the
-// text is never held, so the size of the input has no limit but the disk. Any other input
+// allowed) takes the native road: the reader keeps only the numbers, 8 bytes each, up to a
+// budget in memory and the rest in a temporary file (cli/number_store.h), and the text is
+// never held, so the size of the input has no limit but the disk. (Regular files need not
+// keep the numbers at all: cli/regular_files.h reads them twice.) Any other input
 // takes the engine road, as the window's does: the text goes to the calculation script,
 // whose limit (script::kEngineStringLengthLimit) is checked as the text comes in against
 // every byte the reader holds, whatever the bytes, so that input over it is refused one byte
@@ -15,13 +17,18 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/number_store.h"
+#include "cli/part_scanner.h"
+#include "cli/plain_lines.h"
 #include "cli/strict.h"
+#include "cli/worker_pool.h"
 
 namespace quorvel::cli {
 
@@ -31,6 +38,14 @@ struct ReaderSettings {
     // The engine road's, in bytes held: the text after the rule, UTF-8, with what is held
     // back. The engine's argument, the same text in GBK, is never longer.
     std::size_t lengthLimit;
+    // The native road's numbers kept in memory before they go to a temporary file
+    // (cli/number_store.h), and how many go at a time.
+    std::size_t numberBudget = NumberStore::kDefaultBudget;
+    std::size_t numberBlock = NumberStore::kBlock;
+    // The threads that parse plain lines (cli/part_scanner.h), and the least bytes fed at
+    // once that are worth sharing among them (small ones are for tests).
+    unsigned threads = 1;
+    std::size_t smallestSharedBlock = std::size_t{1} << 16;
 };
 
 enum class Road {
@@ -39,6 +54,7 @@ enum class Road {
     Empty,       // no byte of text at all
     TooLarge,    // the engine road, over its limit
     NotANumber,  // --strict: `badLine` is the first line that is not a number
+    Failed,      // the numbers' temporary file failed: `error` says why
 };
 
 struct ReadOutcome {
@@ -48,6 +64,7 @@ struct ReadOutcome {
     // window would hand the calculation, or lines that give the same fields.
     std::string engineText;
     std::optional<BadLine> badLine;
+    std::string error;
     // Where lines were written back from their numbers: their length as read and as written
     // (the written never exceeds the read; the fuzz target checks it).
     std::size_t readPrefixBytes = 0;
@@ -58,6 +75,9 @@ struct ReadOutcome {
 class InputReader {
 public:
     explicit InputReader(ReaderSettings settings);
+    ~InputReader();
+    InputReader(const InputReader&) = delete;
+    InputReader& operator=(const InputReader&) = delete;
 
     // Takes the next bytes. False once the outcome is settled (a refusal), so that the rest of
     // the input need not be read.
@@ -69,15 +89,22 @@ private:
     enum class State { Start, Native, Engine, Settled };
 
     void TakeByteOrderMark(bool atEnd);
+    void FeedNative(std::string_view bytes);
+    void TakeScan(const PlainScan& scan);
     void ConsumeLines(bool atEnd);
     void SwitchToEngine(std::size_t restStart, bool atEnd);
     void ConsumeEngineText(bool atEnd);
     void Settle(Road road);
 
     ReaderSettings settings_;
+    // With more than one thread: the plain lines of a large block are parsed on all of them.
+    std::unique_ptr<WorkerPool> pool_;
+    std::unique_ptr<PartScanner> parts_;
     State state_ = State::Start;
     std::string pending_;  // bytes read but not yet taken
     ReadOutcome outcome_;
+    bool CheckNumbers();
+
     bool sawSpace_ = false;        // a plain line held a space (the script removes the first)
     std::size_t lineBytes_ = 0;    // the plain lines' bytes after the rule, line breaks included
     std::size_t engineBytes_ = 0;  // the engine argument's length so far, for the original text
@@ -88,5 +115,12 @@ private:
 // cannot be opened or read, stops and returns false with `error` naming the file and the
 // reason.
 bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std::string& error);
+// The same, to any taker of bytes, which returns false once it needs no more.
+bool FeedInputs(const std::vector<std::string>& files,
+                const std::function<bool(std::string_view)>& feed, std::string& error);
+
+// A file's name as messages show it: quoted, so that an empty name, a space or a control
+// character in it reads as what it is; "-" is standard input.
+std::string InputDisplayName(const std::string& name);
 
 }  // namespace quorvel::cli

@@ -3,7 +3,9 @@
 // separated by tabs, on one line: the same fields the window shows for the same lines.
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -15,6 +17,8 @@
 #include "cli/language.h"
 #include "cli/native_statistics.h"
 #include "cli/options.h"
+#include "cli/regular_files.h"
+#include "cli/worker_pool.h"
 #include "core/ascii.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/engine_start.h"
@@ -92,10 +96,23 @@ int Calculate(cli::ReadOutcome input, const cli::Options& options) {
             return Fail(Fill(
                 Tr("line %s is not a number: %s"),
                 {std::to_string(input.badLine->number), text::QuoteLine(input.badLine->text)}));
-        case cli::Road::Native: return PrintFields(cli::NativeFields(input.numbers));
+        case cli::Road::Failed: return Fail(input.error);
+        case cli::Road::Native: {
+            const std::array<std::string, 4> fields = cli::NativeFields(input.numbers);
+            if (input.numbers.failed()) return Fail(input.numbers.error());
+            return PrintFields(fields);
+        }
         case cli::Road::Engine: return CalculateWithEngine(std::move(input.engineText), options);
     }
     return kFailure;
+}
+
+// How many bytes of numbers from a pipe stay in memory before they go to a temporary file.
+// QUORVEL_CV_SPILL_BUDGET (bytes) is for tests only, which make the budget tiny.
+std::size_t NumberBudget() {
+    const char* budget = std::getenv("QUORVEL_CV_SPILL_BUDGET");
+    if (budget == nullptr || *budget == '\0') return cli::NumberStore::kDefaultBudget;
+    return static_cast<std::size_t>(std::strtoull(budget, nullptr, 10));
 }
 
 int Run(int argc, char** argv) {
@@ -120,8 +137,44 @@ int Run(int argc, char** argv) {
     if (!codepage::ConverterAvailable())
         return Fail(Tr("cannot convert text: iconv has no CP936 (GBK) converter"));
 
-    cli::InputReader reader({options.strict, options.engine, script::kEngineStringLengthLimit});
+    bool engineOnly = options.engine;
+    if (!options.engine && !options.columns) {
+        // Regular files are read twice and keep no numbers. When a line is not plain, the
+        // input is read again from its start by the reader below: to the engine, or to the
+        // line --strict names.
+        if (const auto files = cli::OpenRegularFiles(options.files)) {
+            const cli::TwoPassResult result =
+                cli::ComputeTwoPasses(*files, {cli::ThreadsToUse(options.threads)});
+            switch (result.status) {
+                case cli::TwoPassStatus::Computed: return PrintFields(result.fields);
+                case cli::TwoPassStatus::Empty:
+                    return Fail(cli::MessageFor(script::CalculationStatus::EmptyInput));
+                case cli::TwoPassStatus::Failed: return Fail(result.error);
+                case cli::TwoPassStatus::NotPlain: engineOnly = !options.strict; break;
+            }
+        }
+    }
+    cli::ReaderSettings settings{options.strict, engineOnly, script::kEngineStringLengthLimit};
+    settings.numberBudget = NumberBudget();
+    settings.threads = cli::ThreadsToUse(options.threads);
+    cli::InputReader reader(settings);
     std::string error;
+    if (options.columns) {
+        // The chosen field of every record is a line of the text read.
+        cli::FieldPicker picker(options.field);
+        std::string lines;
+        const auto feed = [&](std::string_view bytes) {
+            lines.clear();
+            if (!picker.Feed(bytes, lines)) return false;
+            return lines.empty() || reader.Feed(lines);
+        };
+        if (!cli::FeedInputs(options.files, feed, error)) return Fail(error);
+        if (!picker.error().empty()) return Fail(picker.error());
+        lines.clear();
+        if (!picker.Finish(lines)) return Fail(picker.error());
+        if (!lines.empty()) reader.Feed(lines);
+        return Calculate(reader.Finish(), options);
+    }
     if (!cli::FeedInputs(options.files, reader, error)) return Fail(error);
     return Calculate(reader.Finish(), options);
 }
@@ -132,6 +185,9 @@ int main(int argc, char** argv) {
     // Before anything opens a file: a closed standard descriptor must not become an input file.
     if (!streams::OpenClosedStandardDescriptors())
         return Fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
+    // A file size limit (ulimit -f) is a write error with a message, not the end of the
+    // process.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {

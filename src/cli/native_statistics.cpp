@@ -13,24 +13,45 @@ double RoundToFourDecimals(double v) { return JsRound(v * 10000) / 10000; }
 
 }  // namespace
 
-std::array<std::string, 4> NativeFields(const NumberStore& numbers) {
-    // The script's own steps. Its array length is an integer, and every count that fits in
-    // memory is exact as a double.
-    const double length = static_cast<double>(numbers.size());
-    double total = 0;
-    numbers.ForEach([&](double x) { total = total + x; });
-    const double mean = RoundToFourDecimals(total / length);
-    double xm2 = 0;
-    numbers.ForEach([&](double x) {
+double AddInOrder(double total, const double* xs, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) total = total + xs[i];
+    return total;
+}
+
+double AddSquaredDeviationsInOrder(double xm2, double mean, const double* xs, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
         // Math.pow(d, 2) is d * d.
-        const double deviation = x - mean;
+        const double deviation = xs[i] - mean;
         xm2 = xm2 + deviation * deviation;
-    });
+    }
+    return xm2;
+}
+
+double NativeMean(std::size_t count, double total) {
+    // The script's array length is an integer, and every count that fits in memory or on a
+    // disk is exact as a double.
+    return RoundToFourDecimals(total / static_cast<double>(count));
+}
+
+std::array<std::string, 4> NativeFieldsFrom(std::size_t count, double mean, double xm2) {
+    const double length = static_cast<double>(count);
     double sd = std::sqrt(xm2 / (length - 1));
     const double cv = sd / mean;
     sd = RoundToFourDecimals(sd);
-    return {std::to_string(numbers.size()), JsNumberToString(mean), JsNumberToString(sd),
+    return {std::to_string(count), JsNumberToString(mean), JsNumberToString(sd),
             JsNumberToString(cv)};
+}
+
+std::array<std::string, 4> NativeFields(const NumberStore& numbers) {
+    double total = 0;
+    numbers.ForEachBlock(
+        [&](const double* xs, std::size_t n) { total = AddInOrder(total, xs, n); });
+    const double mean = NativeMean(numbers.size(), total);
+    double xm2 = 0;
+    numbers.ForEachBlock([&](const double* xs, std::size_t n) {
+        xm2 = AddSquaredDeviationsInOrder(xm2, mean, xs, n);
+    });
+    return NativeFieldsFrom(numbers.size(), mean, xm2);
 }
 
 }  // namespace quorvel::cli

@@ -1,16 +1,31 @@
 // The calculation script's four fields computed natively from the numbers of plain lines:
 // the same operations in the same order on the same doubles, so the same texts.
 //
-// It does not read text: the numbers come from the input reader (cli/input.h), which sends
-// every input that is not plain numbers to the engine instead.
+// It does not read text: the numbers come from the input reader (cli/input.h) or from the two
+// passes over regular files (cli/regular_files.h), which send every input that is not plain
+// numbers to the engine instead. Whichever way they come, the numbers are added one by one
+// in input order through the two functions below: floating-point addition is not
+// associative, and only the script's left-to-right order gives its sums.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "cli/number_store.h"
 
 namespace quorvel::cli {
+
+// total + xs[0] + xs[1] + ..., left to right.
+double AddInOrder(double total, const double* xs, std::size_t n);
+// xm2 + (xs[0] - mean)² + (xs[1] - mean)² + ..., left to right.
+double AddSquaredDeviationsInOrder(double xm2, double mean, const double* xs, std::size_t n);
+
+// The mean as the script shows it and uses it for the deviations: total / count, rounded to
+// four decimals.
+double NativeMean(std::size_t count, double total);
+// The fields from the count, that mean and the sum of the squared deviations around it.
+std::array<std::string, 4> NativeFieldsFrom(std::size_t count, double mean, double xm2);
 
 // count, mean, standard deviation, coefficient of variation, as the script's result text
 // holds them. `numbers` holds at least one number.

@@ -18,6 +18,9 @@ namespace quorvel::cli {
 
 namespace {
 
+// getopt_long's short options; the leading ':' makes it tell a missing value apart.
+constexpr std::string_view kShortOptions = ":hf:t:W";
+
 // Translated as it is printed.
 constexpr const char* kHelp = TrLater(
     "Usage: quorvel-cv [OPTION]... [FILE]...\n"
@@ -55,6 +58,18 @@ constexpr const char* kHelp = TrLater(
     "  --timeout MS    stop the engine's calculation after MS milliseconds\n"
     "                  (default: no limit; the native road needs none)\n"
     "  --engine        compute plain numbers through the script engine too\n"
+    "  --threads N     parse plain numbers on N threads (default: one for every\n"
+    "                  core); the fields are the same on any number of threads\n"
+    "\n"
+    "A column of CSV, TSV or blank-separated data (records end at LF, CR or CR LF):\n"
+    "  -f, --field=N   read field N of every record (from 1; default 1), or, with\n"
+    "                  --header-in, the field the header names N\n"
+    "  -t, --field-separator=SEP\n"
+    "                  fields are separated by the character SEP (default: a tab);\n"
+    "                  with -t , fields may be quoted as in RFC 4180\n"
+    "  -W, --whitespace  fields are separated by one or more blanks or tabs\n"
+    "      --header-in   the first record is a header, not data\n"
+    "  A record without the field is an error that names it.\n"
     "  -h, --help      show this help and exit\n"
     "      --version   show the version and exit\n"
     "\n"
@@ -65,8 +80,10 @@ constexpr const char* kHelp = TrLater(
     "     the calculation failed; the reason is written to standard error\n"
     "  2  the command line was not understood\n"
     "\n"
-    "Example:\n"
+    "Examples:\n"
     "  $ printf '3\\n4\\n5\\n' | quorvel-cv\n"
+    "  3\t4\t1\t0.25\n"
+    "  $ printf 'name,kg\\na,3\\nb,4\\nc,5\\n' | quorvel-cv -t , --header-in -f kg\n"
     "  3\t4\t1\t0.25\n");
 
 // A time limit in milliseconds: a whole number from 1 to the largest the engine takes.
@@ -87,14 +104,33 @@ std::string_view LongName(const option* options, int value) {
 }
 
 // The short option getopt_long refused in `argument`, if it stands there: the first byte
-// after the dash that is not the one known short option, -h, when it is the byte refused.
-// The whole character that byte begins, so that the message shows what was typed.
+// after the dash that is not a known short option, when it is the byte refused (a known one
+// that takes a value takes the rest of the argument, so nothing after it is refused). The
+// whole character that byte begins, so that the message shows what was typed.
 std::optional<std::string_view> RefusedShortOption(std::string_view argument, int byte) {
     if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') return std::nullopt;
-    const std::size_t at = argument.find_first_not_of('h', 1);
-    if (at == std::string_view::npos || static_cast<unsigned char>(argument[at]) != byte)
+    std::size_t at = 1;
+    for (; at < argument.size(); ++at) {
+        const std::size_t known = kShortOptions.find(argument[at]);
+        if (known == std::string_view::npos || argument[at] == ':') break;
+        if (known + 1 < kShortOptions.size() && kShortOptions[known + 1] == ':')
+            return std::nullopt;
+    }
+    if (at == argument.size() || static_cast<unsigned char>(argument[at]) != byte)
         return std::nullopt;
     return argument.substr(at, text::CharacterLength(argument.substr(at)));
+}
+
+// The option whose value is missing, once getopt_long has returned ':', as it was given:
+// `--field` or `-f`.
+std::string MissingValueOption(const std::vector<char*>& arguments, int optind, int optopt,
+                               const option* options) {
+    const char* previous = optind >= 1 && optind - 1 < static_cast<int>(arguments.size())
+                               ? arguments[optind - 1]
+                               : nullptr;
+    if (previous != nullptr && std::string_view(previous).substr(0, 2) == "--")
+        return text::QuoteLine("--" + std::string(LongName(options, optopt)));
+    return text::QuoteLine(std::string("-") + static_cast<char>(optopt));
 }
 
 // What getopt_long refused, once it has returned '?', in glibc's words. `optopt` is 0 for a
@@ -126,16 +162,48 @@ std::string RefusalMessage(const std::vector<char*>& arguments, int optind, int 
                 {text::QuoteLine(refused.value_or(std::string_view()))});
 }
 
+// A number of threads: a whole number from 1 to kMostThreads.
+constexpr unsigned kMostThreads = 1024;
+std::optional<unsigned> ParseThreads(const std::string& text) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+    if (value < 1 || value > kMostThreads) return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+
+// -f: a field number from 1, or any other text as a header's name.
+bool ReadFieldChoice(const std::string& text, FieldChoice& choice) {
+    if (text.empty()) return false;
+    if (text.find_first_not_of("0123456789") == std::string::npos) {
+        if (text.size() > 9) return false;
+        const unsigned long number = std::strtoul(text.c_str(), nullptr, 10);
+        if (number < 1) return false;
+        choice.number = number;
+        choice.name.clear();
+        return true;
+    }
+    choice.number = 0;
+    choice.name = text;
+    return true;
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {
-    enum LongOnly { kVersion = 256, kStrict, kTimeout, kEngine };
+    enum LongOnly { kVersion = 256, kStrict, kTimeout, kEngine, kThreads, kHeaderIn };
     static const option kOptions[] = {
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
         {"strict", no_argument, nullptr, kStrict},
         {"timeout", required_argument, nullptr, kTimeout},
         {"engine", no_argument, nullptr, kEngine},
+        {"threads", required_argument, nullptr, kThreads},
+        {"field", required_argument, nullptr, 'f'},
+        {"field-separator", required_argument, nullptr, 't'},
+        {"whitespace", no_argument, nullptr, 'W'},
+        {"header-in", no_argument, nullptr, kHeaderIn},
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long reorders what it is given, so it gets a copy. It tells nothing itself
@@ -154,11 +222,14 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
         parsed.error = std::move(error);
         return parsed;
     };
+    bool separatorGiven = false;
+    bool whitespaceGiven = false;
     optind = 0;  // a fresh start, also when called again
     opterr = 0;
     const int count = static_cast<int>(arguments.size()) - 1;
     for (;;) {
-        const int found = getopt_long(count, arguments.data(), ":h", kOptions, nullptr);
+        const int found =
+            getopt_long(count, arguments.data(), kShortOptions.data(), kOptions, nullptr);
         if (found == -1) break;
         switch (found) {
             case 'h': options.help = true; break;
@@ -173,12 +244,52 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
                                        {text::QuoteLine(optarg)}));
                 }
                 break;
-            case ':':  // only a long option takes a value
-                return refuse(
-                    Fill(Tr("option %s requires an argument"),
-                         {text::QuoteLine("--" + std::string(LongName(kOptions, optopt)))}));
+            case kThreads: {
+                const std::optional<unsigned> threads = ParseThreads(optarg);
+                if (!threads) {
+                    return refuse(Fill(Tr("invalid number of threads %s: give a whole number "
+                                          "from 1 to %s"),
+                                       {text::QuoteLine(optarg), std::to_string(kMostThreads)}));
+                }
+                options.threads = *threads;
+                break;
+            }
+            case 'f':
+                if (!ReadFieldChoice(optarg, options.field)) {
+                    return refuse(Fill(Tr("invalid field %s: give a number from 1, or a name "
+                                          "with --header-in"),
+                                       {text::QuoteLine(optarg)}));
+                }
+                options.columns = true;
+                break;
+            case 't':
+                if (std::string_view(optarg).size() != 1) {
+                    return refuse(Fill(Tr("the field separator must be one character, not %s"),
+                                       {text::QuoteLine(optarg)}));
+                }
+                options.field.separator = optarg[0];
+                separatorGiven = true;
+                options.columns = true;
+                break;
+            case 'W':
+                options.field.separator.reset();
+                whitespaceGiven = true;
+                options.columns = true;
+                break;
+            case kHeaderIn:
+                options.field.header = true;
+                options.columns = true;
+                break;
+            case ':':  // a value is missing
+                return refuse(Fill(Tr("option %s requires an argument"),
+                                   {MissingValueOption(arguments, optind, optopt, kOptions)}));
             default: return refuse(RefusalMessage(arguments, optind, optopt, kOptions));
         }
+    }
+    if (separatorGiven && whitespaceGiven) return refuse(Tr("-t and -W cannot be given together"));
+    if (!options.field.name.empty() && !options.field.header) {
+        return refuse(
+            Fill(Tr("a field named %s needs --header-in"), {text::QuoteLine(options.field.name)}));
     }
     for (int i = optind; i < count; ++i) options.files.emplace_back(arguments[i]);
     return parsed;

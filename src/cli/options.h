@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/fields.h"
+
 namespace quorvel::cli {
 
 struct Options {
@@ -22,6 +24,11 @@ struct Options {
     bool engine = false;
     // The calculation's time limit; none unless given.
     std::optional<std::int32_t> timeoutMs;
+    // The threads that parse plain numbers; 0: one for every core.
+    unsigned threads = 0;
+    // -t, -W, -f or --header-in: the input is records, of which one field is read.
+    bool columns = false;
+    FieldChoice field;
     // Read in order as one input; "-" is standard input, and so is an empty list.
     std::vector<std::string> files;
 };

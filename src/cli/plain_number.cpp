@@ -41,8 +41,12 @@ bool IsPlainNumber(std::string_view token) {
 
 std::optional<double> ReadPlainNumber(std::string_view token) {
     if (!IsPlainNumber(token)) return std::nullopt;
-    // from_chars takes no plus sign; the grammar above has made sure that one sign at most
-    // comes first.
+    return ConvertPlainNumber(token);
+}
+
+double ConvertPlainNumber(std::string_view token) {
+    // from_chars takes no plus sign; the grammar has made sure that one sign at most comes
+    // first.
     if (token[0] == '+') token.remove_prefix(1);
     double value = 0;
     const std::from_chars_result read =

@@ -15,4 +15,7 @@ bool IsPlainNumber(std::string_view token);
 // plain number.
 std::optional<double> ReadPlainNumber(std::string_view token);
 
+// ReadPlainNumber for a token already known to be a plain number.
+double ConvertPlainNumber(std::string_view token);
+
 }  // namespace quorvel::cli

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "cli/fields.h"
 #include "cli/input.h"
 #include "cli/options.h"
 #include "cli/strict.h"
@@ -810,4 +811,189 @@ TEST_P(WorksWithAStandardDescriptorClosedTest, worksWithAStandardDescriptorClose
 
 INSTANTIATE_TEST_SUITE_P(TestCli, WorksWithAStandardDescriptorClosedTest,
                          ::testing::ValuesIn(WorksWithAStandardDescriptorClosedRows()),
+                         quorvel::testing::RowName());
+
+// A regular file is read twice and keeps no numbers; a pipe keeps them, past a budget in a
+// temporary file. Whichever way the same bytes come, they give the same output, falling back
+// to the engine or to --strict's message alike. (QUORVEL_CV_SPILL_BUDGET exists for tests: 0
+// sends every full block of numbers to the temporary file.)
+struct FilesAndPipesGiveTheSameOutputRow {
+    std::string row;
+    std::string input;
+    Strings arguments;
+    std::string output;
+    std::string error;
+};
+
+std::vector<FilesAndPipesGiveTheSameOutputRow> FilesAndPipesGiveTheSameOutputRows() {
+    // clang-format off
+    return {
+        {"plain numbers", Lines(70000), Strings{}, "70000\t5400\t2563.8696\t0.4747906605379846\n", ""},
+        {"CR LF lines", "3\r\n4\r\n5\r\n", Strings{}, "3\t4\t1\t0.25\n", ""},
+        {"byte-order mark", "\xEF\xBB\xBF" "1\n2\n3\n", Strings{}, "3\t2\t1\t0.5\n", ""},
+        {"a word after many numbers goes to the engine", Lines(70000) + "abc\n", Strings{}, "70001\tNaN\tNaN\tNaN\n", ""},
+        {"a first space in a later line", Lines(70000) + "3 4\n", Strings{}, "70001\t5399.9233\t2563.9315\t0.47480886824480706\n", ""},
+        {"strict names the line", Lines(70000) + "7kg\n", Strings{"--strict"}, "", "quorvel-cv: line 70001 is not a number: '7kg'\n"},
+        {"empty", "", Strings{}, "", "quorvel-cv: the input is empty: no numbers to calculate\n"},
+    };
+    // clang-format on
+}
+
+class FilesAndPipesGiveTheSameOutputTest
+    : public ::testing::TestWithParam<FilesAndPipesGiveTheSameOutputRow> {};
+
+TEST_P(FilesAndPipesGiveTheSameOutputTest, filesAndPipesGiveTheSameOutput) {
+    const std::string& input = GetParam().input;
+    const Strings& arguments = GetParam().arguments;
+    const std::string& output = GetParam().output;
+    const std::string& error = GetParam().error;
+    const quorvel::testing::TemporaryDirectory dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string path = dir.FilePath("numbers.txt");
+    ASSERT_TRUE(WriteFile(path, input));
+    Strings named = arguments;
+    named.push_back(path);
+    Strings command{QUORVEL_CV_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildOptions redirected;
+    redirected.inputFile = path;
+    ChildOptions spilling;
+    spilling.input = input;
+    spilling.environment = {"QUORVEL_CV_SPILL_BUDGET=0", "TMPDIR=" + dir.FilePath("")};
+    Strings oneThread = named;
+    oneThread.insert(oneThread.begin(), {"--threads", "1"});
+    Strings threeThreads = named;
+    threeThreads.insert(threeThreads.begin(), "--threads=3");
+    for (const ChildRun& run :
+         {RunCv(input, arguments), RunCv({}, named), RunChild(command, redirected),
+          RunChild(command, spilling), RunCv({}, oneThread), RunCv({}, threeThreads)}) {
+        ASSERT_EQ(run.err, error);
+        ASSERT_EQ(run.out, output);
+        ASSERT_EQ(run.exitCode, error.empty() ? 0 : 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestCli, FilesAndPipesGiveTheSameOutputTest,
+                         ::testing::ValuesIn(FilesAndPipesGiveTheSameOutputRows()),
+                         quorvel::testing::RowName());
+
+TEST(TestCli, numbersThatCannotGoToTheirTemporaryFileAreAMessage) {
+    // A pipe's numbers past the budget need a temporary file: where none can be made or
+    // written (a full disk, here a file size limit), the program says so and fails, leaving
+    // no file behind.
+    const quorvel::testing::TemporaryDirectory dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string lines = Lines(200000);
+    const ChildRun missing = RunCvInShell("QUORVEL_CV_SPILL_BUDGET=0 TMPDIR=\"$1\" exec \"$0\"",
+                                          {dir.FilePath("missing")}, lines);
+    ASSERT_EQ(missing.err, "quorvel-cv: cannot make a temporary file in " +
+                               dir.FilePath("missing") + ": No such file or directory\n");
+    ASSERT_EQ(missing.out, "");
+    ASSERT_EQ(missing.exitCode, 1);
+    const ChildRun full =
+        RunCvInShell("ulimit -f 1000 && QUORVEL_CV_SPILL_BUDGET=0 TMPDIR=\"$1\" exec \"$0\"",
+                     {dir.FilePath("")}, lines);
+    ASSERT_EQ(full.err, "quorvel-cv: cannot write a temporary file in " + dir.FilePath("") +
+                            ": File too large\n");
+    ASSERT_EQ(full.out, "");
+    ASSERT_EQ(full.exitCode, 1);
+    ASSERT_EQ(RunCvInShell("ls -A \"$1\"", {dir.FilePath("")}, {}).out, "");
+}
+
+TEST(TestCli, threadsAreAWholeNumber) {
+    const auto parse = [](const Strings& arguments) {
+        std::vector<const char*> argv{"quorvel-cv"};
+        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+        return quorvel::cli::ParseOptions(int(argv.size()), argv.data());
+    };
+    ASSERT_EQ(parse({}).options.threads, 0u);  // one for every core
+    ASSERT_EQ(parse({"--threads", "3"}).options.threads, 3u);
+    ASSERT_EQ(parse({"--thr=1024"}).options.threads, 1024u);
+    for (const char* wrong : {"0", "1025", "-1", "2x", "", "99999999999999999999"}) {
+        const auto parsed = parse({"--threads", wrong});
+        ASSERT_TRUE(parsed.usageError) << wrong;
+        ASSERT_EQ(parsed.error, "invalid number of threads '" + std::string(wrong) +
+                                    "': give a whole number from 1 to 1024");
+    }
+    const ChildRun run = RunCv("3\n", {"--threads", "0"});
+    ASSERT_EQ(run.exitCode, 2);
+    ASSERT_TRUE(StartsWith(run.err, "quorvel-cv: invalid number of threads '0'")) << run.err;
+}
+
+// One column of CSV, TSV or blank-separated records: the chosen field of each record is the
+// line read, on either road; a record without it is an error naming the record.
+struct ReadsOneFieldOfEachRecordRow {
+    std::string row;
+    std::string input;
+    Strings arguments;
+    std::string output;
+    std::string error;
+    int exitCode;
+};
+
+std::vector<ReadsOneFieldOfEachRecordRow> ReadsOneFieldOfEachRecordRows() {
+    // clang-format off
+    return {
+        {"tab-separated by default", "a\t3\nb\t4\nc\t5", Strings{"-f", "2"}, "3\t4\t1\t0.25\n", "", 0},
+        {"CSV with a header, by name", "\xEF\xBB\xBF" "name,kg\r\na,3\r\nb,4\r\nc,5\r\n", Strings{"-t", ",", "--header-in", "-f", "kg"}, "3\t4\t1\t0.25\n", "", 0},
+        {"CSV by number, header skipped", "name,kg\na,3\nb,4\nc,5\n", Strings{"--field-separator=,", "--header-in", "--field=2"}, "3\t4\t1\t0.25\n", "", 0},
+        {"quoted header name and fields", "\"x\",\"k,g\"\n\"a\",\"3\"\nb,4\n\"c\"\"\",5\n", Strings{"-t", ",", "--header-in", "-f", "k,g"}, "3\t4\t1\t0.25\n", "", 0},
+        {"a quoted line break is a line break", "a,\"3\n4\",x\nb,5,y\n", Strings{"-t", ",", "-f", "2"}, "3\t4\t1\t0.25\n", "", 0},
+        {"a quoted comma splits as in a line", "x,\"1,234\"\ny,5\n", Strings{"-t", ",", "-f", "2"}, "3\t80\t133.3829\t1.6672863431336562\n", "", 0},
+        {"strict names the quoted comma", "x,\"1,234\"\ny,5\n", Strings{"-t", ",", "-f", "2", "--strict"}, "", "quorvel-cv: line 1 is not a number: '1,234'\n", 1},
+        {"blank-separated, blanks around", "  a   3\nb 4  \n\tc\t5\n", Strings{"-W", "-f", "2"}, "3\t4\t1\t0.25\n", "", 0},
+        {"semicolons, no quoting", "3;\"4\"\n5;6\n", Strings{"-t", ";", "-f", "1"}, "2\t4\t1.4142\t0.3535533905932738\n", "", 0},
+        {"an empty field is an empty line", "a,3\nb,\nc,5\n", Strings{"-t", ",", "-f", "2"}, "3\tNaN\tNaN\tNaN\n", "", 0},
+        {"a record without the field", "a,3\nb\nc,5\n", Strings{"-t", ",", "-f", "2"}, "", "quorvel-cv: record 2 has no field 2\n", 1},
+        {"a blank record has no field", "a 3\n\nc 5\n", Strings{"-W", "-f", "1"}, "", "quorvel-cv: record 2 has no field 1\n", 1},
+        {"a name the header lacks", "x,y\n1,2\n", Strings{"-t", ",", "--header-in", "-f", "z"}, "", "quorvel-cv: no field named 'z' in the header\n", 1},
+        {"an open quote at the end", "x,\"1\n", Strings{"-t", ",", "-f", "2"}, "", "quorvel-cv: record 1 ends inside a quoted field\n", 1},
+        {"a header alone", "x,y\n", Strings{"-t", ",", "--header-in", "-f", "2"}, "", "quorvel-cv: the input is empty: no numbers to calculate\n", 1},
+        {"the engine road alike", "a,3\nb,4\nc,5\n", Strings{"-t", ",", "-f", "2", "--engine"}, "3\t4\t1\t0.25\n", "", 0},
+        {"separator of two characters", "", Strings{"-t", "ab"}, "", "quorvel-cv: the field separator must be one character, not 'ab'\nTry 'quorvel-cv --help' for more information.\n", 2},
+        {"-t and -W", "", Strings{"-t", ",", "-W"}, "", "quorvel-cv: -t and -W cannot be given together\nTry 'quorvel-cv --help' for more information.\n", 2},
+        {"a name without a header", "", Strings{"-f", "kg"}, "", "quorvel-cv: a field named 'kg' needs --header-in\nTry 'quorvel-cv --help' for more information.\n", 2},
+        {"field 0", "", Strings{"-f", "0"}, "", "quorvel-cv: invalid field '0': give a number from 1, or a name with --header-in\nTry 'quorvel-cv --help' for more information.\n", 2},
+    };
+    // clang-format on
+}
+
+class ReadsOneFieldOfEachRecordTest
+    : public ::testing::TestWithParam<ReadsOneFieldOfEachRecordRow> {};
+
+TEST_P(ReadsOneFieldOfEachRecordTest, readsOneFieldOfEachRecord) {
+    const auto& row = GetParam();
+    const quorvel::testing::TemporaryDirectory dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string path = dir.FilePath("data.csv");
+    ASSERT_TRUE(WriteFile(path, row.input));
+    Strings named = row.arguments;
+    named.push_back(path);
+    for (const ChildRun& run : {RunCv(row.input, row.arguments), RunCv({}, named)}) {
+        ASSERT_EQ(run.err, row.error);
+        ASSERT_EQ(run.out, row.output);
+        ASSERT_EQ(run.exitCode, row.exitCode);
+    }
+    // In pieces of every size: a byte at a time.
+    const auto parsed = [&] {
+        std::vector<const char*> argv{"quorvel-cv"};
+        for (const std::string& argument : row.arguments) argv.push_back(argument.c_str());
+        return quorvel::cli::ParseOptions(int(argv.size()), argv.data());
+    }();
+    if (parsed.usageError) return;
+    quorvel::cli::FieldPicker whole(parsed.options.field);
+    quorvel::cli::FieldPicker bytewise(parsed.options.field);
+    std::string wholeLines, bytewiseLines;
+    const bool wholeOk = whole.Feed(row.input, wholeLines) && whole.Finish(wholeLines);
+    bool bytewiseOk = true;
+    for (const char c : row.input)
+        bytewiseOk = bytewiseOk && bytewise.Feed(std::string(1, c), bytewiseLines);
+    bytewiseOk = bytewiseOk && bytewise.Finish(bytewiseLines);
+    ASSERT_EQ(bytewiseOk, wholeOk);
+    ASSERT_EQ(bytewiseLines, wholeLines);
+    ASSERT_EQ(bytewise.error(), whole.error());
+}
+
+INSTANTIATE_TEST_SUITE_P(TestCli, ReadsOneFieldOfEachRecordTest,
+                         ::testing::ValuesIn(ReadsOneFieldOfEachRecordRows()),
                          quorvel::testing::RowName());

@@ -1,0 +1,52 @@
+// The plain-line scanner (cli/plain_lines.h) on several threads: a block of bytes is cut
+// after line breaks into one part per thread, the parts are scanned at the same time, each
+// into numbers of its own, and the numbers are then handed on part by part in input order,
+// so that whoever adds them up adds them in the order of a single left-to-right scan. The
+// result is the one that scan would give.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "cli/plain_lines.h"
+#include "cli/worker_pool.h"
+
+namespace quorvel::cli {
+
+class PartScanner {
+public:
+    explicit PartScanner(WorkerPool& pool);
+
+    // As ScanPlainLines(bytes, atEnd, ...), calling consume(numbers, count) for each part's
+    // numbers in input order. Throws std::bad_alloc on the calling thread when a part's numbers
+    // find no room.
+    template <class Consume>
+    PlainScan Scan(std::string_view bytes, bool atEnd, Consume&& consume) {
+        ScanParts(bytes, atEnd);
+        PlainScan whole;
+        for (std::size_t t = 0; t < scans_.size(); ++t) {
+            const PlainScan& scan = scans_[t];
+            consume(static_cast<const double*>(numbers_[t].data()), numbers_[t].size());
+            whole.lines += scan.lines;
+            whole.lineBytes += scan.lineBytes;
+            whole.sawSpace = whole.sawSpace || scan.sawSpace;
+            whole.consumed = bounds_[t] + scan.consumed;
+            if (scan.stop != ScanStop::End) {
+                whole.stop = scan.stop;
+                break;
+            }
+        }
+        return whole;
+    }
+
+private:
+    void ScanParts(std::string_view bytes, bool atEnd);
+
+    WorkerPool& pool_;
+    std::vector<std::vector<double>> numbers_;
+    std::vector<PlainScan> scans_;
+    std::vector<std::size_t> bounds_;
+};
+
+}  // namespace quorvel::cli

@@ -1,0 +1,215 @@
+#include "cli/regular_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "cli/input.h"
+#include "cli/language.h"
+#include "cli/native_statistics.h"
+#include "cli/part_scanner.h"
+#include "cli/plain_lines.h"
+#include "cli/worker_pool.h"
+#include "core/text/outside_text.h"
+
+namespace quorvel::cli {
+
+bool BytesInput::ReadAt(std::uint64_t offset, char* out, std::size_t n, std::string&) const {
+    std::memcpy(out, bytes_.data() + offset, n);
+    return true;
+}
+
+namespace {
+
+class RegularFiles : public RereadableInput {
+public:
+    struct Part {
+        std::string name;
+        int fd;
+        bool owned;
+        std::uint64_t start;  // where the file is read from (standard input: where it stands)
+        std::uint64_t size;   // from there
+        std::uint64_t at;     // where it begins in the joined input
+    };
+
+    ~RegularFiles() override {
+        for (const Part& part : parts_)
+            if (part.owned) ::close(part.fd);
+    }
+
+    // Takes `fd` (closing it later when `owned`); false when it is no regular file.
+    bool Add(std::string name, int fd, bool owned) {
+        struct stat status {};
+        const off_t start = owned ? 0 : ::lseek(fd, 0, SEEK_CUR);
+        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && start >= 0;
+        if (!regular) {
+            if (owned) ::close(fd);
+            return false;
+        }
+        const std::uint64_t size =
+            status.st_size > start ? static_cast<std::uint64_t>(status.st_size - start) : 0;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        parts_.push_back(
+            {std::move(name), fd, owned, static_cast<std::uint64_t>(start), size, size_});
+        size_ += size;
+        return true;
+    }
+
+    std::uint64_t size() const override { return size_; }
+
+    bool ReadAt(std::uint64_t offset, char* out, std::size_t n, std::string& error) const override {
+        auto part = std::upper_bound(parts_.begin(), parts_.end(), offset,
+                                     [](std::uint64_t o, const Part& p) { return o < p.at; });
+        --part;
+        while (n > 0) {
+            while (offset >= part->at + part->size) ++part;
+            const std::uint64_t inside = offset - part->at;
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(n, part->size - inside));
+            const ssize_t got =
+                ::pread(part->fd, out, want, static_cast<off_t>(part->start + inside));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                error = Fill(Tr("read error on %s: %s"),
+                             {InputDisplayName(part->name),
+                              got < 0 ? std::strerror(errno)
+                                      : Tr("the file became shorter while it was read")});
+                return false;
+            }
+            out += got;
+            offset += static_cast<std::uint64_t>(got);
+            n -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+private:
+    std::vector<Part> parts_;
+    std::uint64_t size_ = 0;
+};
+
+constexpr std::size_t kMostWindowBytes = std::size_t{16} << 20;
+
+enum class PassStatus { Done, NotPlain, Failed };
+
+// One pass over the input from `start`: every number, in input order, to consume(xs, n).
+template <class Consume>
+PassStatus RunPass(const RereadableInput& input, std::uint64_t start, PartScanner& scanner,
+                   std::size_t window, Consume&& consume, std::size_t& count, std::string& error) {
+    // A line that runs past the window is carried to the front of the next one.
+    // Left uninitialised: only the bytes read are ever looked at, and pages never written
+    // are never taken.
+    const std::unique_ptr<char[]> buffer(new char[kLongestPlainLine + window]);
+    std::uint64_t offset = start;
+    std::size_t carry = 0;
+    count = 0;
+    for (;;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(window, input.size() - offset));
+        if (!input.ReadAt(offset, buffer.get() + carry, want, error)) return PassStatus::Failed;
+        offset += want;
+        const bool atEnd = offset == input.size();
+        const std::size_t n = carry + want;
+        const PlainScan scan = scanner.Scan(std::string_view(buffer.get(), n), atEnd, consume);
+        count += scan.lines;
+        if (scan.stop == ScanStop::NotPlain) return PassStatus::NotPlain;
+        if (atEnd) return scan.stop == ScanStop::End ? PassStatus::Done : PassStatus::NotPlain;
+        carry = n - scan.consumed;
+        if (carry > kLongestPlainLine) return PassStatus::NotPlain;
+        std::memmove(buffer.get(), buffer.get() + scan.consumed, carry);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<RereadableInput> OpenRegularFiles(const std::vector<std::string>& files) {
+    static const std::vector<std::string> kStandardInput = {"-"};
+    const std::vector<std::string>& names = files.empty() ? kStandardInput : files;
+    if (std::count(names.begin(), names.end(), "-") > 1) return nullptr;
+    auto input = std::make_unique<RegularFiles>();
+    for (const std::string& name : names) {
+        const bool standard = name == "-";
+        const int fd = standard ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || !input->Add(name, fd, !standard)) return nullptr;
+    }
+    return input;
+}
+
+TwoPassResult ComputeTwoPasses(const RereadableInput& input, const TwoPassSettings& settings) {
+    TwoPassResult result;
+    std::string error;
+    // A byte-order mark at the very start is no part of the text.
+    std::uint64_t start = 0;
+    const std::size_t mark = text::kUtf8ByteOrderMark.size();
+    if (input.size() >= mark) {
+        char head[8];
+        if (!input.ReadAt(0, head, mark, result.error)) return result;
+        if (std::string_view(head, mark) == text::kUtf8ByteOrderMark) start = mark;
+    }
+    WorkerPool pool(settings.threads);
+    PartScanner scanner(pool);
+    // Blocks of 1 MiB keep the window at some MiB; on many cores they are smaller, so that the
+    // memory stays near the same.
+    const std::size_t window =
+        std::max<std::size_t>(std::min(settings.blockBytes, kMostWindowBytes / pool.size()), 1) *
+        pool.size();
+
+    std::size_t count = 0;
+    double total = 0;
+    std::vector<double> kept;
+    bool keeping = settings.keptNumbers > 0;
+    // Reserved whole, so that it never holds two copies while it grows; the pages that are
+    // not written are not taken.
+    if (keeping) kept.reserve(settings.keptNumbers);
+    PassStatus status = RunPass(
+        input, start, scanner, window,
+        [&](const double* xs, std::size_t n) {
+            total = AddInOrder(total, xs, n);
+            if (!keeping) return;
+            if (kept.size() + n > settings.keptNumbers) {
+                keeping = false;
+                kept = std::vector<double>();
+                return;
+            }
+            kept.insert(kept.end(), xs, xs + n);
+        },
+        count, result.error);
+    if (status != PassStatus::Done) {
+        if (status == PassStatus::NotPlain) result.status = TwoPassStatus::NotPlain;
+        return result;
+    }
+    if (count == 0) {
+        result.status = TwoPassStatus::Empty;
+        return result;
+    }
+    const double mean = NativeMean(count, total);
+    if (keeping) {
+        result.status = TwoPassStatus::Computed;
+        result.fields = NativeFieldsFrom(
+            count, mean, AddSquaredDeviationsInOrder(0, mean, kept.data(), kept.size()));
+        return result;
+    }
+    std::size_t again = 0;
+    double xm2 = 0;
+    status = RunPass(
+        input, start, scanner, window,
+        [&](const double* xs, std::size_t n) {
+            xm2 = AddSquaredDeviationsInOrder(xm2, mean, xs, n);
+        },
+        again, result.error);
+    if (status == PassStatus::Failed) return result;
+    if (status != PassStatus::Done || again != count) {
+        result.error = Tr("the input changed while it was read");
+        return result;
+    }
+    result.status = TwoPassStatus::Computed;
+    result.fields = NativeFieldsFrom(count, mean, xm2);
+    return result;
+}
+
+}  // namespace quorvel::cli
