@@ -134,6 +134,11 @@ std::unique_ptr<RereadableInput> OpenRegularFiles(const std::vector<std::string>
     auto input = std::make_unique<RegularFiles>();
     for (const std::string& name : names) {
         const bool standard = name == "-";
+        // Only a regular file is opened here: opening a named pipe would let its writer start
+        // writing into a pipe that is closed again at once, and the bytes would be lost.
+        struct stat status {};
+        if (!standard && (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)))
+            return nullptr;
         const int fd = standard ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 || !input->Add(name, fd, !standard)) return nullptr;
     }
