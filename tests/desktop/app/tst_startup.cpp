@@ -270,7 +270,9 @@ void TestStartup::windowHoldsDevNullForClosedStreams() {
         "\"$0\" -platform offscreen <&- >&- 2>&- & pid=$!\n"
         "for i in $(seq 100); do\n"
         "  sleep 0.1\n"
-        "  [ -e /proc/$pid/fd/3 ] || continue\n"  // the window has begun to open files
+        // The window has begun: Qt's event loop holds an eventfd. (Descriptor 3 alone says
+        // nothing: the test may hand the shell one of its own.)
+        "  ls -l /proc/$pid/fd 2>/dev/null | grep -q eventfd || continue\n"
         "  readlink /proc/$pid/fd/0 /proc/$pid/fd/1 /proc/$pid/fd/2\n"
         "  kill $pid\n"
         "  exit 0\n"
