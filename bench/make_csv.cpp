@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Usage: bench_make_csv RECORDS > table.csv\n");
         return 2;
     }
-    static const char* const kStations[] = {"north", "south", "east", "west", "harbour",
-                                            "airport", "ridge", "valley"};
+    static const char* const kStations[] = {"north",   "south",   "east",  "west",
+                                            "harbour", "airport", "ridge", "valley"};
     std::mt19937 random(20261213);
     std::uniform_real_distribution<double> value(0.5, 2500.0);
     std::uniform_int_distribution<int> decimals(1, 3);
