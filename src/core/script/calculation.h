@@ -73,7 +73,7 @@ Calculation CalculateLfLines(text::Text input, ScriptHost& host,
 //   NotEnoughMemory  "内存不足，无法计算这么多数据（约需 N MB，可用 M MB）", the MB needed
 //                    rounded up and the MB there are rounded down
 //   TimedOut, NoResult  "计算失败：" and the engine's own text (engineError); the window
-//                    shows none, as the specification has it for every failure of the engine
+//                    shows no message for any failure of the engine, only empty read-outs
 text::Text CalculationMessage(const Calculation& calculation);
 
 // The other user-facing messages of the calculation, as GBK texts.

@@ -17,8 +17,9 @@ const window::WindowDefinition& MainWindowDefinition() {
         /*outerWidth=*/284,
         /*outerHeight=*/258,
         /*buttonFontPixelHeight=*/24,
-        // One control a row, in the specification's order: name, identifier, kind, left,
-        // top, width, height, text, label layout, accessible name.
+        // One control a row, in the order they are made (Tab walks them from the last up):
+        // name, identifier, kind, left, top, width, height, text, label layout, accessible
+        // name.
         // clang-format off
         {
             {"标签5",           id::kCountLabel,    ControlKind::Label,      8,   184, 80,  40,  "当前待计算数有：0 个", LabelLayout::TopLeftWrapped},
