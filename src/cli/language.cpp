@@ -84,19 +84,16 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
 
 std::string MessageFor(const script::Calculation& calculation) {
     using script::CalculationStatus;
-    constexpr int kMiB = 20;
     switch (calculation.status) {
         case CalculationStatus::Computed: return {};
         case CalculationStatus::EmptyInput:
             return Tr("the input is empty: no numbers to calculate");
         case CalculationStatus::InputTooLarge: return Tr("the input is too large to calculate");
         case CalculationStatus::NotEnoughMemory: {
-            const std::uint64_t needed =
-                (calculation.memoryNeeded + (std::uint64_t{1} << kMiB) - 1) >> kMiB;
-            const std::uint64_t available = calculation.memoryAvailable >> kMiB;
+            const script::MemoryMegabytes megabytes = script::MemoryInMegabytes(calculation);
             return Fill(Tr("not enough memory to calculate this much data (about %s MB needed, "
                            "%s MB available)"),
-                        {std::to_string(needed), std::to_string(available)});
+                        {std::to_string(megabytes.needed), std::to_string(megabytes.available)});
         }
         case CalculationStatus::TimedOut:
         case CalculationStatus::NoResult:

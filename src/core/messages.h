@@ -31,7 +31,7 @@ inline constexpr std::string_view kOutOfMemory = "内存不足，无法继续";
 // Start-up when the engine refuses the calculation script.
 inline constexpr std::string_view kScriptLoadFailed = "计算脚本加载失败,请重试！";
 // quorvel-cv when the engine gives no result; the engine's failure text follows. (The
-// window shows no message then: its read-outs stay empty.)
+// window shows no message then: its read-outs keep what they showed.)
 inline constexpr std::string_view kCalculationFailed = "计算失败：";
 
 // Both programs, refusing to start without glibc's converter for the code page (CP936).

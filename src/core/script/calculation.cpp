@@ -79,21 +79,24 @@ Calculation CalculateLfLines(text::Text input, ScriptHost& host, std::size_t len
     return CalculateLines(std::move(input), "\n", host, lengthLimit, room);
 }
 
-text::Text CalculationMessage(const Calculation& calculation) {
+MemoryMegabytes MemoryInMegabytes(const Calculation& calculation) {
     constexpr int kMiB = 20;
+    return {(calculation.memoryNeeded + (std::uint64_t{1} << kMiB) - 1) >> kMiB,
+            calculation.memoryAvailable >> kMiB};
+}
+
+text::Text CalculationMessage(const Calculation& calculation) {
     switch (calculation.status) {
         case CalculationStatus::Computed: return {};
         case CalculationStatus::EmptyInput: return codepage::GbkFromUtf8(messages::kEmptyInput);
         case CalculationStatus::InputTooLarge:
             return codepage::GbkFromUtf8(messages::kInputTooLarge);
         case CalculationStatus::NotEnoughMemory: {
-            const std::uint64_t needed =
-                (calculation.memoryNeeded + (std::uint64_t{1} << kMiB) - 1) >> kMiB;
-            const std::uint64_t available = calculation.memoryAvailable >> kMiB;
+            const MemoryMegabytes megabytes = MemoryInMegabytes(calculation);
             return codepage::GbkFromUtf8(
                 std::string(messages::kNotEnoughMemory) +
-                std::string(messages::kMemoryNeededPrefix) + std::to_string(needed) +
-                std::string(messages::kMemoryNeededMiddle) + std::to_string(available) +
+                std::string(messages::kMemoryNeededPrefix) + std::to_string(megabytes.needed) +
+                std::string(messages::kMemoryNeededMiddle) + std::to_string(megabytes.available) +
                 std::string(messages::kMemoryNeededSuffix));
         }
         case CalculationStatus::TimedOut:

@@ -65,15 +65,24 @@ Calculation CalculateLfLines(text::Text input, ScriptHost& host,
                              std::size_t lengthLimit = kEngineStringLengthLimit,
                              RoomProvider room = memory::AvailableRoom);
 
-// What the user is told of a calculation that gave no fields, as a GBK text; empty for
-// Computed. The one place where a status becomes its message: the window shows it in a message
-// box, quorvel-cv writes it to standard error.
+// The megabytes a NotEnoughMemory refusal names: those needed rounded up, those there are
+// rounded down, so that the message never makes the need look smaller than the room.
+struct MemoryMegabytes {
+    std::uint64_t needed;
+    std::uint64_t available;
+};
+MemoryMegabytes MemoryInMegabytes(const Calculation& calculation);
+
+// What the window tells the user of a calculation that gave no fields, as a GBK text, in
+// its own Chinese; empty for Computed. quorvel-cv words the same statuses in the user's
+// language (cli/language.h), with the same figures.
 //   EmptyInput       "请输入要计算的数据"
 //   InputTooLarge    "输入的数据太多，无法计算"
 //   NotEnoughMemory  "内存不足，无法计算这么多数据（约需 N MB，可用 M MB）", the MB needed
 //                    rounded up and the MB there are rounded down
 //   TimedOut, NoResult  "计算失败：" and the engine's own text (engineError); the window
-//                    shows no message for any failure of the engine, only empty read-outs
+//                    shows no message for a failure of the engine: its read-outs keep
+//                    what they showed
 text::Text CalculationMessage(const Calculation& calculation);
 
 // The other user-facing messages of the calculation, as GBK texts.
