@@ -8,10 +8,10 @@
 namespace quorvel::cli {
 
 PartScanner::PartScanner(WorkerPool& pool)
-    : pool_(pool), numbers_(pool.size()), scans_(pool.size()), bounds_(pool.size() + 1) {}
+    : pool_(pool), parts_(pool.size()), bounds_(pool.size() + 1) {}
 
 void PartScanner::ScanParts(std::string_view bytes, bool atEnd) {
-    const std::size_t parts = scans_.size();
+    const std::size_t parts = parts_.size();
     const std::size_t n = bytes.size();
     const char* const data = bytes.data();
     // Each part but the last ends after a LF, which ends a line whatever came before it.
@@ -25,23 +25,31 @@ void PartScanner::ScanParts(std::string_view bytes, bool atEnd) {
     std::mutex failure;
     bool outOfMemory = false;
     pool_.Run([&](unsigned t) {
-        std::vector<double>& out = numbers_[t];
-        out.clear();
+        Part& part = parts_[t];
+        part.count = 0;
         const std::size_t length = bounds_[t + 1] - bounds_[t];
+        // A line takes two bytes at least, its break included, or one at the very end.
+        const std::size_t most = length / 2 + 1;
         try {
-            out.reserve(length / 2 + 1);
+            if (part.capacity < most) {
+                part.numbers.reset();
+                part.capacity = 0;
+                part.numbers.reset(new double[most]);
+                part.capacity = most;
+            }
         } catch (const std::bad_alloc&) {
             // No exception may leave a thread: the calling thread throws it again below.
             const std::lock_guard<std::mutex> lock(failure);
             outOfMemory = true;
-            scans_[t] = PlainScan{};
+            part.scan = PlainScan{};
             return;
         }
-        // A line takes two bytes at least, its break included, or one at the very end: the
-        // numbers fit in what was reserved.
-        scans_[t] = ScanPlainLines(std::string_view(data + bounds_[t], length),
+        // Through a cursor of this thread's own, which the compiler keeps in a register.
+        double* cursor = part.numbers.get();
+        part.scan = ScanPlainLines(std::string_view(data + bounds_[t], length),
                                    atEnd && bounds_[t + 1] == n,
-                                   [&out](double value) { out.push_back(value); });
+                                   [&cursor](double value) { *cursor++ = value; });
+        part.count = static_cast<std::size_t>(cursor - part.numbers.get());
     });
     if (outOfMemory) throw std::bad_alloc();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -25,9 +26,9 @@ public:
     PlainScan Scan(std::string_view bytes, bool atEnd, Consume&& consume) {
         ScanParts(bytes, atEnd);
         PlainScan whole;
-        for (std::size_t t = 0; t < scans_.size(); ++t) {
-            const PlainScan& scan = scans_[t];
-            consume(static_cast<const double*>(numbers_[t].data()), numbers_[t].size());
+        for (std::size_t t = 0; t < parts_.size(); ++t) {
+            const PlainScan& scan = parts_[t].scan;
+            consume(static_cast<const double*>(parts_[t].numbers.get()), parts_[t].count);
             whole.lines += scan.lines;
             whole.lineBytes += scan.lineBytes;
             whole.sawSpace = whole.sawSpace || scan.sawSpace;
@@ -43,9 +44,18 @@ public:
 private:
     void ScanParts(std::string_view bytes, bool atEnd);
 
+    // What one thread writes, a cache line of its own: were two threads' counts on one line,
+    // every number one of them wrote would take the line from the other.
+    struct alignas(64) Part {
+        // Left uninitialised: the pages never written are never taken.
+        std::unique_ptr<double[]> numbers;
+        std::size_t capacity = 0;
+        std::size_t count = 0;  // the numbers of this part
+        PlainScan scan;
+    };
+
     WorkerPool& pool_;
-    std::vector<std::vector<double>> numbers_;
-    std::vector<PlainScan> scans_;
+    std::vector<Part> parts_;
     std::vector<std::size_t> bounds_;
 };
 
