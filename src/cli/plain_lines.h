@@ -1,6 +1,7 @@
 // The native road's scanner: one pass over the bytes finds each line's end, checks that the
 // line is one plain decimal number with blanks around it (cli/plain_number.h) and reads the
-// number, looking at every byte once. Nothing is copied or allocated per line.
+// number, looking at every byte once. Nothing is copied or allocated per line. The common
+// short line (a few digits, a point, a few more) is read eight bytes at a time.
 //
 // A short decimal (at most 19 significant digits, below 2^53, times a power of ten up to 22)
 // is read with one multiplication or division of two exact doubles, which rounds once and so
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "cli/plain_number.h"
@@ -60,12 +62,90 @@ inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 enum class LineResult { Plain, Incomplete, NotPlain };
 
+// The common line read eight bytes at a time: an optional minus, at most seven digits, and
+// optionally a point and at most seven more, then a LF. Every other line (blanks, a plus, an
+// exponent, more digits, another line break) is left to the byte-at-a-time reading below,
+// which alone decides what is plain; this only reads sooner what it would read the same.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+
+// The bytes a short line is read from: the caller makes sure they are there.
+constexpr std::ptrdiff_t kShortLineReach = 1 + 8 + 8;
+
+inline std::uint64_t LoadEight(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// How many of the word's bytes, from its first, are ASCII digits (8 when all are).
+inline int LeadingDigits(std::uint64_t word) {
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
+    // A byte of `other` is not zero where the byte is not 0x30 to 0x39: its high half is
+    // not 3, or its low half plus 6 carries into the high half.
+    const std::uint64_t other = ((word ^ 0x3030303030303030u) & kHigh) |
+                                (((word & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & kHigh);
+    return other == 0 ? 8 : __builtin_ctzll(other) / 8;
+}
+
+// The value of the word's first `digits` bytes (0 to 7), which are digits.
+inline std::uint64_t DigitsValue(std::uint64_t word, int digits) {
+    if (digits == 0) return 0;
+    // The digits to the high bytes, the first one lowest, zeros in front of them.
+    word = (word << (8 * (8 - digits))) & 0x0F0F0F0F0F0F0F0Fu;
+    word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
+    word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
+    return (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
+}
+
+// Reads such a line from `p`, which has kShortLineReach bytes after it: its number, and the
+// start of the next line. False when the line is of another kind.
+inline bool ScanShortLine(const char* p, double& value, const char*& next) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+    static constexpr std::uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    const bool negative = *p == '-';
+    p += negative;
+    const std::uint64_t whole = LoadEight(p);
+    const int wholeDigits = LeadingDigits(whole);
+    if (wholeDigits == 8) return false;
+    const char* end = p + wholeDigits;
+    int fractionDigits = 0;
+    std::uint64_t fraction = 0;
+    if (*end == '.') {
+        const std::uint64_t word = LoadEight(end + 1);
+        fractionDigits = LeadingDigits(word);
+        if (fractionDigits == 8) return false;
+        fraction = DigitsValue(word, fractionDigits);
+        end += 1 + fractionDigits;
+    }
+    if (*end != '\n' || wholeDigits + fractionDigits == 0) return false;
+    // At most 14 digits: the mantissa is exact, and so is one division by a power of ten
+    // up to 10^7 (the value is then correctly rounded, as from_chars gives it).
+    const std::uint64_t mantissa =
+        DigitsValue(whole, wholeDigits) * kScales[fractionDigits] + fraction;
+    const double v = static_cast<double>(mantissa) / kPowers[fractionDigits];
+    value = negative ? -v : v;
+    next = end + 1;
+    return true;
+}
+
+#else
+
+constexpr std::ptrdiff_t kShortLineReach = PTRDIFF_MAX;
+inline bool ScanShortLine(const char*, double&, const char*&) { return false; }
+
+#endif
+
 // One line from `p`, inlined into the loop that calls it (a call a line costs a tenth of the
 // time): on Plain, `value` is its number, `next` the start of the next line, and
 // `ruleBytes`/`hasSpace` what the line adds to a PlainScan.
 __attribute__((always_inline)) inline LineResult ScanLine(const char* p, const char* e, bool atEnd,
                                                           double& value, const char*& next,
                                                           std::size_t& ruleBytes, bool& hasSpace) {
+    if (e - p >= kShortLineReach && ScanShortLine(p, value, next)) {
+        ruleBytes = static_cast<std::size_t>(next - p);
+        hasSpace = false;
+        return LineResult::Plain;
+    }
     const char* const start = p;
     std::size_t noBreakSpaces = 0;
     bool space = false;

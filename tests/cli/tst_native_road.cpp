@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,75 @@ TEST_P(ShortDecimalsReadAsFromCharsTest, shortDecimalsReadAsFromChars) {
 INSTANTIATE_TEST_SUITE_P(NativeRoad, ShortDecimalsReadAsFromCharsTest,
                          ::testing::ValuesIn(ShortDecimalsReadAsFromCharsRows()),
                          quorvel::testing::RowName());
+
+// Lines read eight bytes at a time, among many lines: each reads as from_chars reads it, or
+// is not plain, exactly as when it is read byte by byte.
+struct WordReadingAgreesRow {
+    std::string row;
+    Strings tokens;
+};
+
+namespace {
+
+// Every count of whole and fraction digits around the eight a word holds, with either sign.
+Strings EveryShortShape() {
+    const std::string digits = "98765432109876543210";
+    Strings tokens;
+    for (std::size_t whole = 0; whole <= 9; ++whole) {
+        for (int fraction = -1; fraction <= 9; ++fraction) {
+            std::string token = digits.substr(0, whole);
+            if (fraction >= 0) token += "." + digits.substr(whole, std::size_t(fraction));
+            tokens.push_back(token);
+            tokens.push_back("-" + token);
+        }
+    }
+    return tokens;
+}
+
+}  // namespace
+
+std::vector<WordReadingAgreesRow> WordReadingAgreesRows() {
+    // clang-format off
+    return {
+        {"every length of whole and fraction", EveryShortShape()},
+        {"zeros", {"0", "-0", "0.0", "-0.0", "0000000.0000000", "-.0", "0.", "00000001", "0.0000001"}},
+        {"fourteen digits and fifteen", {"9999999.9999999", "-9999999.9999999", "1234567.12345678",
+            "12345678.1234567", "0.1234567", "0.12345678", "1234567", "12345678"}},
+        {"what only the byte reading takes", {"+5", "1e5", "1.5e-3", "-1E+2"}},
+        {"not plain", {"", "-", ".", "-.", "--5", "5-", "5..", "5.5.5", "1234567a", "-a", ".x",
+            "12345678x", "1.1234567x", "5:", "5/", "5\x80"}},
+    };
+    // clang-format on
+}
+
+class WordReadingAgreesTest : public ::testing::TestWithParam<WordReadingAgreesRow> {};
+
+TEST_P(WordReadingAgreesTest, wordReadingAgrees) {
+    // Enough lines after each token that it is read a word at a time.
+    std::string after;
+    for (int i = 0; i < 12; ++i) after += "7\n";
+    for (const std::string& token : GetParam().tokens) {
+        const std::string text = token + "\n" + after;
+        std::vector<double> values;
+        const quorvel::cli::PlainScan scan =
+            quorvel::cli::ScanPlainLines(text, true, [&](double v) { values.push_back(v); });
+        const std::optional<double> expected = quorvel::cli::ReadPlainNumber(token);
+        if (!expected) {
+            ASSERT_EQ(int(scan.stop), int(quorvel::cli::ScanStop::NotPlain)) << token;
+            ASSERT_EQ(scan.lines, 0u) << token;
+            continue;
+        }
+        ASSERT_EQ(int(scan.stop), int(quorvel::cli::ScanStop::End)) << token;
+        ASSERT_EQ(values.size(), 13u) << token;
+        ASSERT_EQ(Bits(values[0]), Bits(*expected)) << token;
+        ASSERT_EQ(scan.consumed, text.size()) << token;
+        ASSERT_EQ(scan.lineBytes, text.size()) << token;
+        ASSERT_FALSE(scan.sawSpace) << token;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NativeRoad, WordReadingAgreesTest,
+                         ::testing::ValuesIn(WordReadingAgreesRows()), quorvel::testing::RowName());
 
 // Where the scanner stops: a line that is not plain, and a line whose end is not yet known.
 struct ScannerStopsWhereTheLineIsUndecidedRow {
