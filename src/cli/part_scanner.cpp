@@ -8,7 +8,7 @@
 namespace quorvel::cli {
 
 PartScanner::PartScanner(WorkerPool& pool)
-    : pool_(pool), parts_(pool.size()), bounds_(pool.size() + 1) {}
+    : pool_(pool), parts_(2 * pool.size()), bounds_(2 * pool.size() + 1) {}
 
 void PartScanner::ScanParts(std::string_view bytes, bool atEnd) {
     const std::size_t parts = parts_.size();
@@ -24,32 +24,43 @@ void PartScanner::ScanParts(std::string_view bytes, bool atEnd) {
     bounds_[parts] = n;
     std::mutex failure;
     bool outOfMemory = false;
-    pool_.Run([&](unsigned t) {
-        Part& part = parts_[t];
-        part.count = 0;
-        const std::size_t length = bounds_[t + 1] - bounds_[t];
-        // A line takes two bytes at least, its break included, or one at the very end.
-        const std::size_t most = length / 2 + 1;
-        try {
-            if (part.capacity < most) {
-                part.numbers.reset();
-                part.capacity = 0;
-                part.numbers.reset(new double[most]);
-                part.capacity = most;
-            }
-        } catch (const std::bad_alloc&) {
-            // No exception may leave a thread: the calling thread throws it again below.
-            const std::lock_guard<std::mutex> lock(failure);
-            outOfMemory = true;
+    // Each thread reads two parts side by side.
+    pool_.Run([&](unsigned thread) {
+        double* cursors[2];
+        for (std::size_t t = 2 * thread; t < 2 * thread + 2; ++t) {
+            Part& part = parts_[t];
+            part.count = 0;
             part.scan = PlainScan{};
-            return;
+            // A line takes two bytes at least, its break included, or one at the very end.
+            const std::size_t most = (bounds_[t + 1] - bounds_[t]) / 2 + 1;
+            try {
+                if (part.capacity < most) {
+                    part.numbers.reset();
+                    part.capacity = 0;
+                    part.numbers.reset(new double[most]);
+                    part.capacity = most;
+                }
+            } catch (const std::bad_alloc&) {
+                // No exception may leave a thread: the calling thread throws it again below.
+                const std::lock_guard<std::mutex> lock(failure);
+                outOfMemory = true;
+                return;
+            }
+            cursors[t - 2 * thread] = part.numbers.get();
         }
-        // Through a cursor of this thread's own, which the compiler keeps in a register.
-        double* cursor = part.numbers.get();
-        part.scan = ScanPlainLines(std::string_view(data + bounds_[t], length),
-                                   atEnd && bounds_[t + 1] == n,
-                                   [&cursor](double value) { *cursor++ = value; });
-        part.count = static_cast<std::size_t>(cursor - part.numbers.get());
+        // Through cursors of this thread's own, which the compiler keeps in registers.
+        double* first = cursors[0];
+        double* second = cursors[1];
+        const std::size_t t = 2 * thread;
+        ScanPlainLinesSideBySide(
+            std::string_view(data + bounds_[t], bounds_[t + 1] - bounds_[t]),
+            atEnd && bounds_[t + 1] == n, [&first](double value) { *first++ = value; },
+            parts_[t].scan,
+            std::string_view(data + bounds_[t + 1], bounds_[t + 2] - bounds_[t + 1]),
+            atEnd && bounds_[t + 2] == n, [&second](double value) { *second++ = value; },
+            parts_[t + 1].scan);
+        parts_[t].count = static_cast<std::size_t>(first - parts_[t].numbers.get());
+        parts_[t + 1].count = static_cast<std::size_t>(second - parts_[t + 1].numbers.get());
     });
     if (outOfMemory) throw std::bad_alloc();
 }

@@ -99,7 +99,8 @@ inline std::uint64_t DigitsValue(std::uint64_t word, int digits) {
 
 // Reads such a line from `p`, which has kShortLineReach bytes after it: its number, and the
 // start of the next line. False when the line is of another kind.
-inline bool ScanShortLine(const char* p, double& value, const char*& next) {
+__attribute__((always_inline)) inline bool ScanShortLine(const char* p, double& value,
+                                                         const char*& next) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
     static constexpr std::uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     const bool negative = *p == '-';
@@ -281,6 +282,54 @@ PlainScan ScanPlainLines(std::string_view bytes, bool atEnd, Sink&& sink) {
     }
     scan.consumed = static_cast<std::size_t>(p - bytes.data());
     return scan;
+}
+
+// ScanPlainLines on two runs of lines at once, `first` before `second`, each with its own
+// sink: the same two results as two calls. The short lines of the two are read in turn
+// while both have them; each run's reading waits on its own lines only, so the processor
+// reads the two side by side.
+template <class FirstSink, class SecondSink>
+void ScanPlainLinesSideBySide(std::string_view first, bool firstAtEnd, FirstSink&& firstSink,
+                              PlainScan& firstScan, std::string_view second, bool secondAtEnd,
+                              SecondSink&& secondSink, PlainScan& secondScan) {
+    using namespace plain_lines_detail;
+    const char* a = first.data();
+    const char* const aEnd = a + first.size();
+    const char* b = second.data();
+    const char* const bEnd = b + second.size();
+    std::size_t aLines = 0;
+    std::size_t bLines = 0;
+    while (aEnd - a >= kShortLineReach && bEnd - b >= kShortLineReach) {
+        double aValue;
+        double bValue;
+        const char* aNext;
+        const char* bNext;
+        const bool aShort = ScanShortLine(a, aValue, aNext);
+        const bool bShort = ScanShortLine(b, bValue, bNext);
+        if (aShort) {
+            firstSink(aValue);
+            ++aLines;
+            a = aNext;
+        }
+        if (bShort) {
+            secondSink(bValue);
+            ++bLines;
+            b = bNext;
+        }
+        if (!aShort || !bShort) break;
+    }
+    // The rest of each run as one call reads it; a short line's bytes after the rule are its
+    // own and its LF.
+    const auto finish = [](std::string_view run, const char* at, bool atEnd, std::size_t lines,
+                           auto& sink, PlainScan& scan) {
+        const std::size_t taken = static_cast<std::size_t>(at - run.data());
+        scan = ScanPlainLines(run.substr(taken), atEnd, sink);
+        scan.lines += lines;
+        scan.lineBytes += taken;
+        scan.consumed += taken;
+    };
+    finish(first, a, firstAtEnd, aLines, firstSink, firstScan);
+    finish(second, b, secondAtEnd, bLines, secondSink, secondScan);
 }
 
 }  // namespace quorvel::cli

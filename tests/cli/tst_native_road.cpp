@@ -200,6 +200,83 @@ INSTANTIATE_TEST_SUITE_P(NativeRoad, ScannerStopsWhereTheLineIsUndecidedTest,
                          ::testing::ValuesIn(ScannerStopsWhereTheLineIsUndecidedRows()),
                          quorvel::testing::RowName());
 
+// Two runs of lines read side by side give what each gives read alone: the numbers, where
+// each stops and why, and the counts, whichever of the two meets a line of another kind
+// first, and wherever in the runs it is.
+struct SideBySideAsAloneRow {
+    std::string row;
+    std::string first;
+    std::string second;
+};
+
+namespace {
+
+std::string Repeated(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line;
+    return text;
+}
+
+}  // namespace
+
+std::vector<SideBySideAsAloneRow> SideBySideAsAloneRows() {
+    const std::string shortLines = Repeated("12.5\n-0.25\n1234567.1234567\n7\n", 20);
+    // clang-format off
+    return {
+        {"both short to the end", shortLines, shortLines + "3"},
+        {"the first longer", shortLines + shortLines, shortLines},
+        {"the second longer", "1\n", shortLines},
+        {"a long line in the first", shortLines + "1.234567890123\n" + shortLines, shortLines},
+        {"blanks in the second", shortLines, shortLines + " 5\n" + shortLines},
+        {"other line breaks in both", shortLines + "5\r\n6\r" + shortLines,
+            shortLines + "1e3\r\n" + shortLines},
+        {"the first not plain", shortLines + "abc\n" + shortLines, shortLines},
+        {"the second not plain", shortLines, Repeated("4\n", 30) + "x\n" + shortLines},
+        {"both not plain", "abc\n" + shortLines, shortLines + "-\n"},
+        {"the second unfinished", shortLines, shortLines + "12"},
+        {"empty runs", "", ""},
+    };
+    // clang-format on
+}
+
+class SideBySideAsAloneTest : public ::testing::TestWithParam<SideBySideAsAloneRow> {};
+
+TEST_P(SideBySideAsAloneTest, sideBySideAsAlone) {
+    const auto& row = GetParam();
+    for (const bool secondAtEnd : {false, true}) {
+        std::vector<double> first;
+        std::vector<double> second;
+        quorvel::cli::PlainScan firstScan;
+        quorvel::cli::PlainScan secondScan;
+        quorvel::cli::ScanPlainLinesSideBySide(
+            row.first, false, [&](double v) { first.push_back(v); }, firstScan, row.second,
+            secondAtEnd, [&](double v) { second.push_back(v); }, secondScan);
+        const struct {
+            const std::string& text;
+            bool atEnd;
+            const std::vector<double>& values;
+            const quorvel::cli::PlainScan& scan;
+        } runs[] = {{row.first, false, first, firstScan},
+                    {row.second, secondAtEnd, second, secondScan}};
+        for (const auto& run : runs) {
+            std::vector<double> alone;
+            const quorvel::cli::PlainScan scan = quorvel::cli::ScanPlainLines(
+                run.text, run.atEnd, [&](double v) { alone.push_back(v); });
+            ASSERT_EQ(run.values.size(), alone.size());
+            for (std::size_t i = 0; i < alone.size(); ++i)
+                ASSERT_EQ(Bits(run.values[i]), Bits(alone[i])) << i;
+            ASSERT_EQ(run.scan.lines, scan.lines);
+            ASSERT_EQ(run.scan.consumed, scan.consumed);
+            ASSERT_EQ(run.scan.lineBytes, scan.lineBytes);
+            ASSERT_EQ(run.scan.sawSpace, scan.sawSpace);
+            ASSERT_EQ(int(run.scan.stop), int(scan.stop));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NativeRoad, SideBySideAsAloneTest,
+                         ::testing::ValuesIn(SideBySideAsAloneRows()), quorvel::testing::RowName());
+
 namespace {
 
 // What the reader of a pipe makes of `bytes`, fed in pieces of `piece` bytes: the fields of
