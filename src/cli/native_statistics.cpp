@@ -43,10 +43,7 @@ std::array<std::string, 4> NativeFieldsFrom(std::size_t count, double mean, doub
 }
 
 std::array<std::string, 4> NativeFields(const NumberStore& numbers) {
-    double total = 0;
-    numbers.ForEachBlock(
-        [&](const double* xs, std::size_t n) { total = AddInOrder(total, xs, n); });
-    const double mean = NativeMean(numbers.size(), total);
+    const double mean = NativeMean(numbers.size(), numbers.Total());
     double xm2 = 0;
     numbers.ForEachBlock([&](const double* xs, std::size_t n) {
         xm2 = AddSquaredDeviationsInOrder(xm2, mean, xs, n);

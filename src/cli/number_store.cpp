@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cli/language.h"
+#include "cli/native_statistics.h"
 #include "core/text/quote.h"
 
 namespace quorvel::cli {
@@ -46,6 +47,7 @@ NumberStore::NumberStore(NumberStore&& other) noexcept
       blocks_(std::move(other.blocks_)),
       used_(std::exchange(other.used_, other.block_)),
       size_(std::exchange(other.size_, 0)),
+      fullBlocksTotal_(std::exchange(other.fullBlocksTotal_, 0)),
       spillFd_(std::exchange(other.spillFd_, -1)),
       spilledBlocks_(std::exchange(other.spilledBlocks_, 0)),
       error_(std::move(other.error_)) {}
@@ -58,6 +60,7 @@ NumberStore& NumberStore::operator=(NumberStore&& other) noexcept {
         blocks_ = std::move(other.blocks_);
         used_ = std::exchange(other.used_, other.block_);
         size_ = std::exchange(other.size_, 0);
+        fullBlocksTotal_ = std::exchange(other.fullBlocksTotal_, 0);
         spillFd_ = std::exchange(other.spillFd_, -1);
         spilledBlocks_ = std::exchange(other.spilledBlocks_, 0);
         error_ = std::move(other.error_);
@@ -65,7 +68,14 @@ NumberStore& NumberStore::operator=(NumberStore&& other) noexcept {
     return *this;
 }
 
+double NumberStore::Total() const {
+    return blocks_.empty() ? fullBlocksTotal_
+                           : AddInOrder(fullBlocksTotal_, blocks_.back().get(), used_);
+}
+
 void NumberStore::NextBlock() {
+    if (!blocks_.empty())
+        fullBlocksTotal_ = AddInOrder(fullBlocksTotal_, blocks_.back().get(), used_);
     if (!failed() && (spilled() || (blocks_.size() + 1) * BlockBytes() > budget_) &&
         !blocks_.empty()) {
         // Over the budget: the full blocks go to the file and one block is used again.
@@ -143,6 +153,7 @@ void NumberStore::Clear() {
     blocks_.clear();
     used_ = block_;
     size_ = 0;
+    fullBlocksTotal_ = 0;
 }
 
 }  // namespace quorvel::cli

@@ -37,6 +37,10 @@ public:
     }
 
     std::size_t size() const { return size_; }
+    // The numbers added up in the order they were added, as AddInOrder adds them: each
+    // block is added once it is full, while it is still in memory, so that the sum needs no
+    // reading back.
+    double Total() const;
     // Whether numbers went to the temporary file.
     bool spilled() const { return spillFd_ >= 0; }
     // The temporary file could not be made, written or read back: `error()` says why.
@@ -82,6 +86,7 @@ private:
     std::vector<std::unique_ptr<double[]>> blocks_;
     std::size_t used_;  // in the last block; a full "last block" when there is none
     std::size_t size_ = 0;
+    double fullBlocksTotal_ = 0;
     int spillFd_ = -1;
     std::uint64_t spilledBlocks_ = 0;
     mutable std::string error_;
