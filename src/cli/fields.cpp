@@ -79,6 +79,26 @@ FieldPicker::FieldPicker(FieldChoice choice, PickerPace pace)
       wanted_(choice_.number > 0 ? choice_.number - 1 : 0),
       named_(choice_.name.empty()) {}
 
+bool FieldPicker::AtRecordStart() const {
+    return started_ && !afterCr_ && !inQuotes_ && field_ == 0 && !fieldStarted_ && !afterBlanks_ &&
+           !InHeader() && error_.empty();
+}
+
+FieldPicker FieldPicker::PartStart() const {
+    FieldPicker part = *this;
+    part.field_ = 0;
+    part.fieldStarted_ = part.afterBlanks_ = part.inQuotes_ = part.quoteInQuotes_ = false;
+    part.afterCr_ = false;
+    part.current_.clear();
+    return part;
+}
+
+void FieldPicker::ContinueWith(const FieldPicker& part, std::size_t partFirstRecord) {
+    const std::size_t records = record_ + (part.record_ - partFirstRecord);
+    *this = part;
+    record_ = records;
+}
+
 bool FieldPicker::AtSimpleRecordStart() const {
     return started_ && !afterCr_ && !inQuotes_ && field_ == 0 && !fieldStarted_ && !InHeader();
 }

@@ -45,6 +45,18 @@ public:
     bool Finish(std::string& lines);
     const std::string& error() const { return error_; }
 
+    // Picking one input in parts, on several threads. A part that starts after a LF is picked
+    // by a copy of the picker that stands at the start of a record (PartStart, once the
+    // picker can start parts: past a byte-order mark and the header). That holds where the
+    // picker of the part before stands at a record start after it (AtRecordStart): the LF
+    // ended a record, and was not inside quotes. Then ContinueWith(part, records()) of the
+    // copy, before it picked, carries on where the part ended, counting its records on.
+    bool CanStartParts() const { return started_ && !InHeader() && error_.empty(); }
+    bool AtRecordStart() const;
+    FieldPicker PartStart() const;
+    std::size_t records() const { return record_; }
+    void ContinueWith(const FieldPicker& part, std::size_t partFirstRecord);
+
 private:
     bool Take(char c, std::string& lines);
     bool AtSimpleRecordStart() const;

@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "cli/column_passes.h"
 #include "cli/fields.h"
+#include "cli/input.h"
+#include "cli/native_statistics.h"
+#include "cli/regular_files.h"
 #include "tables.h"
 
 using quorvel::cli::FieldChoice;
 using quorvel::cli::FieldPicker;
 using quorvel::cli::PickerPace;
+using quorvel::cli::TwoPassStatus;
 
 namespace {
 
@@ -118,4 +123,94 @@ TEST_P(WholeRecordsPickAsBytesTest, wholeRecordsPickAsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(TestFields, WholeRecordsPickAsBytesTest,
                          ::testing::ValuesIn(WholeRecordsPickAsBytesRows()),
+                         quorvel::testing::RowName());
+
+// The two passes over a column of a regular file, in windows of a few bytes on up to three
+// threads, against the picker and the reader a pipe goes through: the same fields where every
+// field is a plain number, and the reader's road (NotPlain) for all else.
+struct ColumnPassesReadAsAPipeRow {
+    std::string row;
+    FieldChoice choice;
+    std::string input;
+    TwoPassStatus status;
+};
+
+namespace {
+
+// Records "i,v" of values that need every digit, some quoted with a line break inside
+// the quotes of the other field, so that parts start inside quotes.
+std::string Table(std::size_t count, bool quoted) {
+    std::string text = "n,v\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string value = std::to_string(i * 37 % 1000) + "." + std::to_string(i % 7);
+        if (quoted && i % 3 == 0) {
+            text += "\"" + std::to_string(i) + "\n,\n\"\"\n\"," + value + "\r\n";
+        } else {
+            text += std::to_string(i) + "," + value + "\n";
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<ColumnPassesReadAsAPipeRow> ColumnPassesReadAsAPipeRows() {
+    // clang-format off
+    return {
+        {"simple records", Choose(',', 2, "", true), Table(300, false), TwoPassStatus::Computed},
+        {"line breaks inside quotes", Choose(',', 0, "v"), Table(300, true), TwoPassStatus::Computed},
+        {"a byte-order mark and no last break", Choose(',', 1), "\xEF\xBB\xBF" "1,a\n2,b\n3,c", TwoPassStatus::Computed},
+        {"blank-separated", Choose(std::nullopt, 2), " a 1.5\n\tb\t2 \nc  3\n", TwoPassStatus::Computed},
+        {"a field that is not a number", Choose(',', 2), Table(100, false) + "x,y\n" + Table(20, false), TwoPassStatus::NotPlain},
+        {"a record without the field", Choose(',', 2), Table(100, false) + "x\n", TwoPassStatus::NotPlain},
+        {"an open quote at the end", Choose(',', 2), Table(100, false) + "x,\"1\n", TwoPassStatus::NotPlain},
+        {"a name the header lacks", Choose(',', 0, "w"), Table(10, false), TwoPassStatus::NotPlain},
+        {"a header alone", Choose(',', 1, "", true), "a,b\n", TwoPassStatus::Empty},
+        {"nothing", Choose(',', 1), "", TwoPassStatus::Empty},
+    };
+    // clang-format on
+}
+
+class ColumnPassesReadAsAPipeTest : public ::testing::TestWithParam<ColumnPassesReadAsAPipeRow> {};
+
+TEST_P(ColumnPassesReadAsAPipeTest, columnPassesReadAsAPipe) {
+    const auto& row = GetParam();
+    // What the reader of a pipe computes from the picked lines.
+    std::string expected;
+    {
+        FieldPicker picker(row.choice, PickerPace::Bytes);
+        std::string lines;
+        const bool picked = picker.Feed(row.input, lines) && picker.Finish(lines);
+        quorvel::cli::ReaderSettings settings{false, false, std::size_t{1} << 30};
+        quorvel::cli::InputReader reader(settings);
+        reader.Feed(lines);
+        const quorvel::cli::ReadOutcome outcome = reader.Finish();
+        if (picked && outcome.road == quorvel::cli::Road::Native) {
+            const auto f = quorvel::cli::NativeFields(outcome.numbers);
+            expected = f[0] + " " + f[1] + " " + f[2] + " " + f[3];
+        }
+        ASSERT_EQ(row.status == TwoPassStatus::Computed, !expected.empty());
+        ASSERT_EQ(row.status == TwoPassStatus::Empty,
+                  picked && outcome.road == quorvel::cli::Road::Empty);
+    }
+    const quorvel::cli::BytesInput input(row.input);
+    for (const unsigned threads : {1u, 2u, 3u}) {
+        for (const std::size_t block : {1, 2, 3, 5, 8, 64, 1 << 20}) {
+            for (const std::size_t kept : {0, 1 << 20}) {
+                const quorvel::cli::TwoPassResult result =
+                    quorvel::cli::ComputeColumnPasses(input, row.choice, {threads, block, kept});
+                const auto& f = result.fields;
+                ASSERT_EQ(result.status, row.status)
+                    << threads << " threads, blocks of " << block << ": " << result.error;
+                if (row.status == TwoPassStatus::Computed) {
+                    ASSERT_EQ(f[0] + " " + f[1] + " " + f[2] + " " + f[3], expected)
+                        << threads << " threads, blocks of " << block;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestFields, ColumnPassesReadAsAPipeTest,
+                         ::testing::ValuesIn(ColumnPassesReadAsAPipeRows()),
                          quorvel::testing::RowName());
