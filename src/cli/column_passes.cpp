@@ -65,8 +65,8 @@ void Pick(FieldPicker& picker, std::string_view bytes, Part& part) {
 // One pass over the input: every field's number, in input order, to consume(xs, n).
 template <class Consume>
 PassStatus RunPass(const RereadableInput& input, const FieldChoice& choice, WorkerPool& pool,
-                   std::vector<Part>& parts, char* buffer, std::size_t window,
-                   Consume&& consume, std::size_t& count, std::string& error) {
+                   std::vector<Part>& parts, char* buffer, std::size_t window, Consume&& consume,
+                   std::size_t& count, std::string& error) {
     FieldPicker picker(choice);
     count = 0;
     std::vector<std::size_t> bounds(parts.size() + 1);
@@ -86,7 +86,8 @@ PassStatus RunPass(const RereadableInput& input, const FieldChoice& choice, Work
         for (std::size_t t = 1; t < used; ++t) {
             const std::size_t from = std::max(bounds[t - 1], n / used * t);
             const void* lf = std::memchr(buffer + from, '\n', n - from);
-            bounds[t] = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer) + 1 : n;
+            bounds[t] =
+                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer) + 1 : n;
             parts[t].picker.emplace(picker.PartStart());
             parts[t].firstRecord = picker.records();
         }
