@@ -131,8 +131,9 @@ const char* FieldPicker::TakeSimpleRecords(const char* p, const char* const e, s
             // words the error).
             if (c != '\n' || field < wanted) return record;
             if (fieldEnd == nullptr) fieldEnd = at;
-            lines.append(fieldStart, static_cast<std::size_t>(fieldEnd - fieldStart));
-            lines += '\n';
+            // The field and the byte after it (a separator or this LF), which becomes its LF.
+            lines.append(fieldStart, static_cast<std::size_t>(fieldEnd - fieldStart) + 1);
+            lines.back() = '\n';
             ++record_;
             record = at + 1;
             field = 0;
