@@ -33,7 +33,9 @@ struct alignas(64) Part {
     std::unique_ptr<double[]> numbers;
     std::size_t capacity = 0;
     std::size_t count = 0;
-    bool plain = true;  // every line was one plain number
+    bool plain = true;   // every line was one plain number
+    bool readOk = true;  // its slice of the window was read
+    std::string error;   // why not
 };
 
 void ReadNumbers(Part& part) {
@@ -77,7 +79,24 @@ PassStatus RunPass(const RereadableInput& input, const FieldChoice& choice, Work
     for (std::uint64_t offset = 0; offset < input.size();) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(window, input.size() - offset));
-        if (!input.ReadAt(offset, buffer, n, error)) return PassStatus::Failed;
+        // Every thread reads a slice of the window.
+        const std::size_t slices = n >= parts.size() ? parts.size() : 1;
+        const auto read = [&](unsigned t) {
+            const std::size_t from = n / slices * t;
+            const std::size_t to = t + 1 == slices ? n : n / slices * (t + 1);
+            parts[t].readOk = input.ReadAt(offset + from, buffer + from, to - from, parts[t].error);
+        };
+        if (slices == 1) {
+            read(0);
+        } else {
+            pool.Run(read);
+        }
+        for (std::size_t t = 0; t < slices; ++t) {
+            if (!parts[t].readOk) {
+                error = parts[t].error;
+                return PassStatus::Failed;
+            }
+        }
         offset += n;
         // Parts after the first start after a LF; until the picker is past the header, the
         // window is one part.
