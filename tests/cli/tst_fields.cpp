@@ -152,6 +152,15 @@ std::string Table(std::size_t count, bool quoted) {
     return text;
 }
 
+// Values whose sums round differently in another order: each must be added in turn.
+std::string OrderSensitive(std::size_t count) {
+    static const char* const kValues[] = {"1e16", "1.5", "-1e16", "0.3", "3e15", "7", "-2.5e15"};
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += std::to_string(i) + "," + kValues[i * 5 % 7] + "\n";
+    return text;
+}
+
 }  // namespace
 
 std::vector<ColumnPassesReadAsAPipeRow> ColumnPassesReadAsAPipeRows() {
@@ -160,6 +169,7 @@ std::vector<ColumnPassesReadAsAPipeRow> ColumnPassesReadAsAPipeRows() {
         {"simple records", Choose(',', 2, "", true), Table(300, false), TwoPassStatus::Computed},
         {"line breaks inside quotes", Choose(',', 0, "v"), Table(300, true), TwoPassStatus::Computed},
         {"a byte-order mark and no last break", Choose(',', 1), "\xEF\xBB\xBF" "1,a\n2,b\n3,c", TwoPassStatus::Computed},
+        {"sums that depend on the order", Choose(',', 2), OrderSensitive(500), TwoPassStatus::Computed},
         {"blank-separated", Choose(std::nullopt, 2), " a 1.5\n\tb\t2 \nc  3\n", TwoPassStatus::Computed},
         {"a field that is not a number", Choose(',', 2), Table(100, false) + "x,y\n" + Table(20, false), TwoPassStatus::NotPlain},
         {"a record without the field", Choose(',', 2), Table(100, false) + "x\n", TwoPassStatus::NotPlain},
