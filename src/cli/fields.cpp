@@ -1,6 +1,12 @@
 #include "cli/fields.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "cli/language.h"
 #include "core/text/outside_text.h"
@@ -8,15 +14,146 @@
 
 namespace quorvel::cli {
 
-FieldPicker::FieldPicker(FieldChoice choice)
+namespace {
+
+// The bytes that end a field or ask for the byte at a time: bit i is set where p[i] is one
+// of the four.
+class ByteSet {
+public:
+    ByteSet(char a, char b, char c, char d)
+        : bytes_{a, b, c, d}
+#if defined(__SSE2__)
+          ,
+          a_(_mm_set1_epi8(a)),
+          b_(_mm_set1_epi8(b)),
+          c_(_mm_set1_epi8(c)),
+          d_(_mm_set1_epi8(d))
+#endif
+    {
+    }
+
+    // Of the 64 bytes from p.
+    std::uint64_t In64(const char* p) const {
+#if defined(__SSE2__)
+        std::uint64_t mask = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i hits =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a_), _mm_cmpeq_epi8(v, b_)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, c_), _mm_cmpeq_epi8(v, d_)));
+            mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+                    << (16 * k);
+        }
+        return mask;
+#else
+        return InFirst(p, 64);
+#endif
+    }
+
+    // Of the first n (at most 64) bytes from p.
+    std::uint64_t InFirst(const char* p, std::size_t n) const {
+        std::uint64_t mask = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c == bytes_[0] || c == bytes_[1] || c == bytes_[2] || c == bytes_[3])
+                mask |= std::uint64_t{1} << i;
+        }
+        return mask;
+    }
+
+private:
+    char bytes_[4];
+#if defined(__SSE2__)
+    __m128i a_, b_, c_, d_;
+#endif
+};
+
+}  // namespace
+
+FieldPicker::FieldPicker(FieldChoice choice, PickerPace pace)
     : choice_(std::move(choice)),
       quoting_(choice_.separator == ','),
+      // A separator that is a line break never separates: the byte at a time knows it.
+      wholeRecords_(pace == PickerPace::Records && choice_.separator &&
+                    *choice_.separator != '\n' && *choice_.separator != '\r'),
       wanted_(choice_.number > 0 ? choice_.number - 1 : 0),
       named_(choice_.name.empty()) {}
 
+bool FieldPicker::AtRecordStart() const {
+    return started_ && !afterCr_ && !inQuotes_ && field_ == 0 && !fieldStarted_ && !afterBlanks_ &&
+           !InHeader() && error_.empty();
+}
+
+FieldPicker FieldPicker::PartStart() const {
+    FieldPicker part = *this;
+    part.field_ = 0;
+    part.fieldStarted_ = part.afterBlanks_ = part.inQuotes_ = part.quoteInQuotes_ = false;
+    part.afterCr_ = false;
+    part.current_.clear();
+    return part;
+}
+
+void FieldPicker::ContinueWith(const FieldPicker& part, std::size_t partFirstRecord) {
+    const std::size_t records = record_ + (part.record_ - partFirstRecord);
+    *this = part;
+    record_ = records;
+}
+
+bool FieldPicker::AtSimpleRecordStart() const {
+    return started_ && !afterCr_ && !inQuotes_ && field_ == 0 && !fieldStarted_ && !InHeader();
+}
+
+const char* FieldPicker::TakeSimpleRecords(const char* p, const char* const e, std::string& lines) {
+    const char separator = *choice_.separator;
+    // Without quoting a quote is a byte like any other: a LF stands in its place.
+    const ByteSet special(separator, '\n', '\r', quoting_ ? '"' : '\n');
+    const std::size_t wanted = wanted_;
+    const char* record = p;  // the start of the record at hand
+    std::size_t field = 0;
+    const char* fieldStart = wanted == 0 ? record : nullptr;
+    const char* fieldEnd = nullptr;
+    for (const char* block = p; block < e; block += 64) {
+        const std::size_t n = std::min<std::size_t>(64, static_cast<std::size_t>(e - block));
+        std::uint64_t mask = n == 64 ? special.In64(block) : special.InFirst(block, n);
+        for (; mask != 0; mask &= mask - 1) {
+            const char* const at = block + __builtin_ctzll(mask);
+            const char c = *at;
+            if (c == separator) {
+                ++field;
+                if (field == wanted) {
+                    fieldStart = at + 1;
+                } else if (field == wanted + 1) {
+                    fieldEnd = at;
+                }
+                continue;
+            }
+            // A CR or a quote, or too few fields: the byte at a time takes this record (and
+            // words the error).
+            if (c != '\n' || field < wanted) return record;
+            if (fieldEnd == nullptr) fieldEnd = at;
+            // The field and the byte after it (a separator or this LF), which becomes its LF.
+            lines.append(fieldStart, static_cast<std::size_t>(fieldEnd - fieldStart) + 1);
+            lines.back() = '\n';
+            ++record_;
+            record = at + 1;
+            field = 0;
+            fieldStart = wanted == 0 ? record : nullptr;
+            fieldEnd = nullptr;
+        }
+    }
+    return record;  // the record the input ends inside is the byte at a time's
+}
+
 bool FieldPicker::Feed(std::string_view bytes, std::string& lines) {
     if (!error_.empty()) return false;
-    for (const char c : bytes) {
+    const char* p = bytes.data();
+    const char* const e = p + bytes.size();
+    while (p != e) {
+        if (wholeRecords_ && AtSimpleRecordStart()) {
+            p = TakeSimpleRecords(p, e, lines);
+            if (p == e) break;
+        }
+        const char c = *p++;
         if (!started_) {
             // A byte-order mark at the very start is dropped, as the rule for text from
             // outside drops it.

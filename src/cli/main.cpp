@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/column_passes.h"
 #include "cli/input.h"
 #include "cli/language.h"
 #include "cli/native_statistics.h"
@@ -138,19 +139,24 @@ int Run(int argc, char** argv) {
         return Fail(Tr("cannot convert text: iconv has no CP936 (GBK) converter"));
 
     bool engineOnly = options.engine;
-    if (!options.engine && !options.columns) {
+    if (!options.engine) {
         // Regular files are read twice and keep no numbers. When a line is not plain, the
         // input is read again from its start by the reader below: to the engine, or to the
-        // line --strict names.
+        // line --strict names. A column is read again by the picker and the reader as it
+        // would be from a pipe, which also word a record without the field.
         if (const auto files = cli::OpenRegularFiles(options.files)) {
+            const cli::TwoPassSettings passes{cli::ThreadsToUse(options.threads)};
             const cli::TwoPassResult result =
-                cli::ComputeTwoPasses(*files, {cli::ThreadsToUse(options.threads)});
+                options.columns ? cli::ComputeColumnPasses(*files, options.field, passes)
+                                : cli::ComputeTwoPasses(*files, passes);
             switch (result.status) {
                 case cli::TwoPassStatus::Computed: return PrintFields(result.fields);
                 case cli::TwoPassStatus::Empty:
                     return Fail(cli::MessageFor(script::CalculationStatus::EmptyInput));
                 case cli::TwoPassStatus::Failed: return Fail(result.error);
-                case cli::TwoPassStatus::NotPlain: engineOnly = !options.strict; break;
+                case cli::TwoPassStatus::NotPlain:
+                    engineOnly = !options.strict && !options.columns;
+                    break;
             }
         }
     }
