@@ -10,18 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "cli/language.h"
-#include "cli/native_statistics.h"
 #include "cli/plain_lines.h"
 #include "cli/worker_pool.h"
 
 namespace quorvel::cli {
 
 namespace {
-
-constexpr std::size_t kMostWindowBytes = std::size_t{16} << 20;
-
-enum class PassStatus { Done, NotPlain, Failed };
 
 // What one thread makes of its part of a window, a cache line of its own.
 struct alignas(64) Part {
@@ -164,68 +158,16 @@ PassStatus RunPass(const RereadableInput& input, const FieldChoice& choice, Work
 
 TwoPassResult ComputeColumnPasses(const RereadableInput& input, const FieldChoice& choice,
                                   const TwoPassSettings& settings) {
-    TwoPassResult result;
     WorkerPool pool(settings.threads);
     std::vector<Part> parts(pool.size());
-    // Blocks of 1 MiB keep the window at some MiB; on many cores they are smaller, so that the
-    // memory stays near the same.
-    const std::size_t window =
-        std::max<std::size_t>(std::min(settings.blockBytes, kMostWindowBytes / pool.size()), 1) *
-        pool.size();
+    const std::size_t window = WindowBytes(settings, pool.size());
     // Left uninitialised: only the bytes read are ever looked at.
     const std::unique_ptr<char[]> buffer(new char[window]);
-
-    std::size_t count = 0;
-    double total = 0;
-    std::vector<double> kept;
-    bool keeping = settings.keptNumbers > 0;
-    // Reserved whole, so that it never holds two copies while it grows; the pages that are
-    // not written are not taken.
-    if (keeping) kept.reserve(settings.keptNumbers);
-    PassStatus status = RunPass(
-        input, choice, pool, parts, buffer.get(), window,
-        [&](const double* xs, std::size_t n) {
-            total = AddInOrder(total, xs, n);
-            if (!keeping) return;
-            if (kept.size() + n > settings.keptNumbers) {
-                keeping = false;
-                kept = std::vector<double>();
-                return;
-            }
-            kept.insert(kept.end(), xs, xs + n);
+    return AddUpInTwoPasses(
+        [&](const NumberSink& sink, std::size_t& count, std::string& error) {
+            return RunPass(input, choice, pool, parts, buffer.get(), window, sink, count, error);
         },
-        count, result.error);
-    if (status != PassStatus::Done) {
-        if (status == PassStatus::NotPlain) result.status = TwoPassStatus::NotPlain;
-        return result;
-    }
-    if (count == 0) {
-        result.status = TwoPassStatus::Empty;
-        return result;
-    }
-    const double mean = NativeMean(count, total);
-    if (keeping) {
-        result.status = TwoPassStatus::Computed;
-        result.fields = NativeFieldsFrom(
-            count, mean, AddSquaredDeviationsInOrder(0, mean, kept.data(), kept.size()));
-        return result;
-    }
-    std::size_t again = 0;
-    double xm2 = 0;
-    status = RunPass(
-        input, choice, pool, parts, buffer.get(), window,
-        [&](const double* xs, std::size_t n) {
-            xm2 = AddSquaredDeviationsInOrder(xm2, mean, xs, n);
-        },
-        again, result.error);
-    if (status == PassStatus::Failed) return result;
-    if (status != PassStatus::Done || again != count) {
-        result.error = Tr("the input changed while it was read");
-        return result;
-    }
-    result.status = TwoPassStatus::Computed;
-    result.fields = NativeFieldsFrom(count, mean, xm2);
-    return result;
+        settings.keptNumbers);
 }
 
 }  // namespace quorvel::cli

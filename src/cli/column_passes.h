@@ -1,9 +1,8 @@
-// One column of a table (cli/fields.h) that can be read again (regular files): two passes, as
-// cli/regular_files.h makes them over plain lines, the sum first and then the squared
-// deviations around the rounded mean, keeping no numbers. Each window of the input is cut
-// after line breaks into one part per thread; every thread picks its part's fields into
-// lines and reads their numbers (cli/plain_lines.h), and the numbers are added in input
-// order. A part whose line break was inside quotes is picked again, on from the part before.
+// One column of a table (cli/fields.h) that can be read again (regular files), in the two
+// passes of cli/two_passes.h, keeping no numbers. Each window of the input is cut after line
+// breaks into one part per thread; every thread picks its part's fields into lines and reads
+// their numbers (cli/plain_lines.h), and the numbers are added in input order. A part whose
+// line break was inside quotes is picked again, on from the part before.
 //
 // Anything but plain numbers in every field (a field that is not one, a record without the
 // field, an open quote at the end) ends the passes: the caller then reads the input again

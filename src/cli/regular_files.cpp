@@ -11,7 +11,6 @@
 
 #include "cli/input.h"
 #include "cli/language.h"
-#include "cli/native_statistics.h"
 #include "cli/part_scanner.h"
 #include "cli/plain_lines.h"
 #include "cli/worker_pool.h"
@@ -93,10 +92,6 @@ private:
     std::uint64_t size_ = 0;
 };
 
-constexpr std::size_t kMostWindowBytes = std::size_t{16} << 20;
-
-enum class PassStatus { Done, NotPlain, Failed };
-
 // One pass over the input from `start`: every number, in input order, to consume(xs, n).
 template <class Consume>
 PassStatus RunPass(const RereadableInput& input, std::uint64_t start, PartScanner& scanner,
@@ -158,63 +153,12 @@ TwoPassResult ComputeTwoPasses(const RereadableInput& input, const TwoPassSettin
     }
     WorkerPool pool(settings.threads);
     PartScanner scanner(pool);
-    // Blocks of 1 MiB keep the window at some MiB; on many cores they are smaller, so that the
-    // memory stays near the same.
-    const std::size_t window =
-        std::max<std::size_t>(std::min(settings.blockBytes, kMostWindowBytes / pool.size()), 1) *
-        pool.size();
-
-    std::size_t count = 0;
-    double total = 0;
-    std::vector<double> kept;
-    bool keeping = settings.keptNumbers > 0;
-    // Reserved whole, so that it never holds two copies while it grows; the pages that are
-    // not written are not taken.
-    if (keeping) kept.reserve(settings.keptNumbers);
-    PassStatus status = RunPass(
-        input, start, scanner, window,
-        [&](const double* xs, std::size_t n) {
-            total = AddInOrder(total, xs, n);
-            if (!keeping) return;
-            if (kept.size() + n > settings.keptNumbers) {
-                keeping = false;
-                kept = std::vector<double>();
-                return;
-            }
-            kept.insert(kept.end(), xs, xs + n);
+    const std::size_t window = WindowBytes(settings, pool.size());
+    return AddUpInTwoPasses(
+        [&](const NumberSink& sink, std::size_t& count, std::string& error) {
+            return RunPass(input, start, scanner, window, sink, count, error);
         },
-        count, result.error);
-    if (status != PassStatus::Done) {
-        if (status == PassStatus::NotPlain) result.status = TwoPassStatus::NotPlain;
-        return result;
-    }
-    if (count == 0) {
-        result.status = TwoPassStatus::Empty;
-        return result;
-    }
-    const double mean = NativeMean(count, total);
-    if (keeping) {
-        result.status = TwoPassStatus::Computed;
-        result.fields = NativeFieldsFrom(
-            count, mean, AddSquaredDeviationsInOrder(0, mean, kept.data(), kept.size()));
-        return result;
-    }
-    std::size_t again = 0;
-    double xm2 = 0;
-    status = RunPass(
-        input, start, scanner, window,
-        [&](const double* xs, std::size_t n) {
-            xm2 = AddSquaredDeviationsInOrder(xm2, mean, xs, n);
-        },
-        again, result.error);
-    if (status == PassStatus::Failed) return result;
-    if (status != PassStatus::Done || again != count) {
-        result.error = Tr("the input changed while it was read");
-        return result;
-    }
-    result.status = TwoPassStatus::Computed;
-    result.fields = NativeFieldsFrom(count, mean, xm2);
-    return result;
+        settings.keptNumbers);
 }
 
 }  // namespace quorvel::cli
