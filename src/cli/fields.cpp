@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -112,6 +113,11 @@ const char* FieldPicker::TakeSimpleRecords(const char* p, const char* const e, s
     std::size_t field = 0;
     const char* fieldStart = wanted == 0 ? record : nullptr;
     const char* fieldEnd = nullptr;
+    // A field and its LF are never longer than their record: the lines taken fit in as many
+    // bytes as the records, and are written in place, the string cut to them at the end.
+    const std::size_t before = lines.size();
+    lines.resize(before + static_cast<std::size_t>(e - p));
+    char* out = lines.data() + before;
     for (const char* block = p; block < e; block += 64) {
         const std::size_t n = std::min<std::size_t>(64, static_cast<std::size_t>(e - block));
         std::uint64_t mask = n == 64 ? special.In64(block) : special.InFirst(block, n);
@@ -129,11 +135,21 @@ const char* FieldPicker::TakeSimpleRecords(const char* p, const char* const e, s
             }
             // A CR or a quote, or too few fields: the byte at a time takes this record (and
             // words the error).
-            if (c != '\n' || field < wanted) return record;
+            if (c != '\n' || field < wanted) {
+                lines.resize(static_cast<std::size_t>(out - lines.data()));
+                return record;
+            }
             if (fieldEnd == nullptr) fieldEnd = at;
-            // The field and the byte after it (a separator or this LF), which becomes its LF.
-            lines.append(fieldStart, static_cast<std::size_t>(fieldEnd - fieldStart) + 1);
-            lines.back() = '\n';
+            const std::size_t length = static_cast<std::size_t>(fieldEnd - fieldStart);
+            if (length <= 16 && e - fieldStart >= 16) {
+                // A short field in one move of 16 bytes: the bytes after it are overwritten
+                // by the next line, or cut off at the end.
+                std::memcpy(out, fieldStart, 16);
+            } else {
+                std::memcpy(out, fieldStart, length);
+            }
+            out[length] = '\n';
+            out += length + 1;
             ++record_;
             record = at + 1;
             field = 0;
@@ -141,6 +157,7 @@ const char* FieldPicker::TakeSimpleRecords(const char* p, const char* const e, s
             fieldEnd = nullptr;
         }
     }
+    lines.resize(static_cast<std::size_t>(out - lines.data()));
     return record;  // the record the input ends inside is the byte at a time's
 }
 

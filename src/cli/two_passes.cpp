@@ -58,11 +58,9 @@ TwoPassResult AddUpInTwoPasses(const Pass& pass, std::size_t keptNumbers) {
     }
     std::size_t again = 0;
     double xm2 = 0;
-    status = pass(
-        [&](const double* xs, std::size_t n) {
-            xm2 = AddSquaredDeviationsInOrder(xm2, mean, xs, n);
-        },
-        again, result.error);
+    status = pass([&](const double* xs,
+                      std::size_t n) { xm2 = AddSquaredDeviationsInOrder(xm2, mean, xs, n); },
+                  again, result.error);
     if (status == PassStatus::Failed) return result;
     if (status != PassStatus::Done || again != count) {
         result.error = Tr("the input changed while it was read");

@@ -44,8 +44,8 @@ enum class PassStatus { Done, NotPlain, Failed };
 using NumberSink = std::function<void(const double* numbers, std::size_t count)>;
 // One pass over the whole input: every number to the sink, in input order; `count` is how many
 // there were, `error` why the pass failed.
-using Pass = std::function<PassStatus(const NumberSink& sink, std::size_t& count,
-                                      std::string& error)>;
+using Pass =
+    std::function<PassStatus(const NumberSink& sink, std::size_t& count, std::string& error)>;
 
 // The four fields from two runs of `pass` (one, when the numbers fit in `keptNumbers`).
 TwoPassResult AddUpInTwoPasses(const Pass& pass, std::size_t keptNumbers);
