@@ -76,6 +76,16 @@ struct WholeRecordsPickAsBytesRow {
 std::vector<WholeRecordsPickAsBytesRow> WholeRecordsPickAsBytesRows() {
     std::string expectedLong;
     for (std::size_t i = 0; i < 40; ++i) expectedLong += std::to_string(i * 7 % 1000) + "\n";
+    // Fields of every length from none to 40 bytes, short ones copied in one move of 16
+    // bytes and longer ones byte for byte, with more records after them and without.
+    std::string everyLength;
+    std::string everyLengthLines;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string field =
+            std::string("98765432109876543210987654321098765432109").substr(0, length);
+        everyLength += "a," + field + ",zz\n";
+        everyLengthLines += field + "\n";
+    }
     // clang-format off
     return {
         {"first, middle and last field", Choose(',', 2), "1,2,3\n4,5,6\n7,8,9", "2\n5\n8\n", ""},
@@ -84,6 +94,7 @@ std::vector<WholeRecordsPickAsBytesRow> WholeRecordsPickAsBytesRows() {
         {"empty fields and empty records", Choose(',', 1), "\n,\n\n,x\n", "\n\n\n\n", ""},
         {"more fields than chosen", Choose(';', 2), "a;b;c;d;e\nf;g;h;i;j\n", "b\ng\n", ""},
         {"records across the 64-byte blocks", Choose(',', 2), LongRecords(40, 20), expectedLong, ""},
+        {"fields of every length", Choose(',', 2), everyLength, everyLengthLines, ""},
         {"a missing field after simple records", Choose(',', 3), "1,2,3\n4,5,6\n7,8\n9,9,9\n", "3\n6\n", "record 3 has no field 3"},
         {"a missing field at the end without a break", Choose(',', 2), "1,2\n3", "2\n", "record 2 has no field 2"},
         {"a quoted field among simple ones", Choose(',', 2), "1,2\n\"a,b\",\"3\n4\"\n5,6\n", "2\n3\n4\n6\n", ""},
