@@ -13,20 +13,6 @@ double RoundToFourDecimals(double v) { return JsRound(v * 10000) / 10000; }
 
 }  // namespace
 
-double AddInOrder(double total, const double* xs, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) total = total + xs[i];
-    return total;
-}
-
-double AddSquaredDeviationsInOrder(double xm2, double mean, const double* xs, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        // Math.pow(d, 2) is d * d.
-        const double deviation = xs[i] - mean;
-        xm2 = xm2 + deviation * deviation;
-    }
-    return xm2;
-}
-
 double NativeMean(std::size_t count, double total) {
     // The script's array length is an integer, and every count that fits in memory or on a
     // disk is exact as a double.

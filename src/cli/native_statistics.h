@@ -4,8 +4,7 @@
 // It does not read text: the numbers come from the input reader (cli/input.h) or from the two
 // passes over regular files (cli/regular_files.h), which send every input that is not plain
 // numbers to the engine instead. Whichever way they come, the numbers are added one by one
-// in input order through the two functions below: floating-point addition is not
-// associative, and only the script's left-to-right order gives its sums.
+// in input order (cli/ordered_sums.h).
 #pragma once
 
 #include <array>
@@ -13,13 +12,9 @@
 #include <string>
 
 #include "cli/number_store.h"
+#include "cli/ordered_sums.h"
 
 namespace quorvel::cli {
-
-// total + xs[0] + xs[1] + ..., left to right.
-double AddInOrder(double total, const double* xs, std::size_t n);
-// xm2 + (xs[0] - mean)² + (xs[1] - mean)² + ..., left to right.
-double AddSquaredDeviationsInOrder(double xm2, double mean, const double* xs, std::size_t n);
 
 // The mean as the script shows it and uses it for the deviations: total / count, rounded to
 // four decimals.

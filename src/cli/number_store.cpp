@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "cli/language.h"
-#include "cli/native_statistics.h"
+#include "cli/ordered_sums.h"
 #include "core/text/quote.h"
 
 namespace quorvel::cli {
