@@ -1,8 +1,8 @@
 // One column of records (cli/fields.h): the picker that takes simple records whole, fed in
 // pieces of any size, must give the lines, the verdict and the error of the picker that takes
 // every byte one at a time, fed all at once. The two passes over the column of a regular file
-// (cli/column_passes.h), in windows of a few bytes on one to three threads, must give the
-// fields the reader of a pipe gives for those lines where it takes the native road, and hand
+// (cli/native_road/column_passes.h), in windows of a few bytes on one to three threads, must give
+// the fields the reader of a pipe gives for those lines where it takes the native road, and hand
 // the input to that reader's road otherwise.
 //
 // The first byte chooses the separator (comma with quoting, tab, semicolon, a quote, a LF, a
@@ -17,11 +17,11 @@
 #include <string>
 #include <string_view>
 
-#include "cli/column_passes.h"
 #include "cli/fields.h"
 #include "cli/input.h"
-#include "cli/native_statistics.h"
-#include "cli/regular_files.h"
+#include "cli/native_road/column_passes.h"
+#include "cli/native_road/native_statistics.h"
+#include "cli/native_road/regular_files.h"
 #include "fuzz/check.h"
 
 namespace {

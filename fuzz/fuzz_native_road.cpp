@@ -21,11 +21,11 @@
 #include <string_view>
 
 #include "cli/input.h"
-#include "cli/js_number.h"
-#include "cli/native_statistics.h"
-#include "cli/plain_lines.h"
-#include "cli/plain_number.h"
-#include "cli/regular_files.h"
+#include "cli/native_road/js_number.h"
+#include "cli/native_road/native_statistics.h"
+#include "cli/native_road/plain_lines.h"
+#include "cli/native_road/plain_number.h"
+#include "cli/native_road/regular_files.h"
 #include "cli/strict.h"
 #include "core/ascii.h"
 #include "core/platform/codepage/codepage.h"

@@ -11,10 +11,10 @@
 #include <memory>
 #include <utility>
 
-#include "cli/js_number.h"
 #include "cli/language.h"
-#include "cli/plain_lines.h"
-#include "cli/plain_number.h"
+#include "cli/native_road/js_number.h"
+#include "cli/native_road/plain_lines.h"
+#include "cli/native_road/plain_number.h"
 #include "core/ascii.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/text/outside_text.h"
@@ -349,10 +349,6 @@ private:
 };
 
 }  // namespace
-
-std::string InputDisplayName(const std::string& name) {
-    return name == "-" ? std::string(Tr("standard input")) : text::QuoteName(name);
-}
 
 bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std::string& error) {
     return FeedInputs(

@@ -1,19 +1,19 @@
 // Reading quorvel-cv's input and choosing its road: the named files in order, as one text, as
 // cat joins them, read as text from outside is (core/text/outside_text.h).
 //
-// Input in which every line is one plain decimal number (cli/plain_number.h, blanks around
-// allowed) takes the native road: the reader keeps only the numbers, 8 bytes each, up to a
-// budget in memory and the rest in a temporary file (cli/number_store.h), and the text is
-// never held, so the size of the input has no limit but the disk. (Regular files need not
-// keep the numbers at all: cli/regular_files.h reads them twice.) Any other input
-// takes the engine road, as the window's does: the text goes to the calculation script,
-// whose limit (script::kEngineStringLengthLimit) is checked as the text comes in against
-// every byte the reader holds, whatever the bytes, so that input over it is refused one byte
-// past it and the memory held stays near it. The text is taken in pieces cut at whole
-// characters: at most a trailing CR or the start of a character still coming in waits. When a line
-// that is not plain turns up after plain ones, the lines already read are written back from their
-// numbers (digits that read back exactly, the first space kept where it counts), which gives the
-// engine the fields of the original text without holding it.
+// Input in which every line is one plain decimal number (cli/native_road/plain_number.h, blanks
+// around allowed) takes the native road: the reader keeps only the numbers, 8 bytes each, up to a
+// budget in memory and the rest in a temporary file (cli/native_road/number_store.h), and the text
+// is never held, so the size of the input has no limit but the disk. (Regular files need not keep
+// the numbers at all: cli/native_road/regular_files.h reads them twice.) Any other input takes the
+// engine road, as the window's does: the text goes to the calculation script, whose limit
+// (script::kEngineStringLengthLimit) is checked as the text comes in against every byte the reader
+// holds, whatever the bytes, so that input over it is refused one byte past it and the memory held
+// stays near it. The text is taken in pieces cut at whole characters: at most a trailing CR or the
+// start of a character still coming in waits. When a line that is not plain turns up after plain
+// ones, the lines already read are written back from their numbers (digits that read back exactly,
+// the first space kept where it counts), which gives the engine the fields of the original text
+// without holding it.
 #pragma once
 
 #include <cstddef>
@@ -24,11 +24,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/number_store.h"
-#include "cli/part_scanner.h"
-#include "cli/plain_lines.h"
+#include "cli/native_road/number_store.h"
+#include "cli/native_road/part_scanner.h"
+#include "cli/native_road/plain_lines.h"
+#include "cli/native_road/worker_pool.h"
 #include "cli/strict.h"
-#include "cli/worker_pool.h"
 
 namespace quorvel::cli {
 
@@ -39,11 +39,11 @@ struct ReaderSettings {
     // back. The engine's argument, the same text in GBK, is never longer.
     std::size_t lengthLimit;
     // The native road's numbers kept in memory before they go to a temporary file
-    // (cli/number_store.h), and how many go at a time.
+    // (cli/native_road/number_store.h), and how many go at a time.
     std::size_t numberBudget = NumberStore::kDefaultBudget;
     std::size_t numberBlock = NumberStore::kBlock;
-    // The threads that parse plain lines (cli/part_scanner.h), and the least bytes fed at
-    // once that are worth sharing among them (small ones are for tests).
+    // The threads that parse plain lines (cli/native_road/part_scanner.h), and the least bytes fed
+    // at once that are worth sharing among them (small ones are for tests).
     unsigned threads = 1;
     std::size_t smallestSharedBlock = std::size_t{1} << 16;
 };
@@ -118,9 +118,5 @@ bool FeedInputs(const std::vector<std::string>& files, InputReader& reader, std:
 // The same, to any taker of bytes, which returns false once it needs no more.
 bool FeedInputs(const std::vector<std::string>& files,
                 const std::function<bool(std::string_view)>& feed, std::string& error);
-
-// A file's name as messages show it: quoted, so that an empty name, a space or a control
-// character in it reads as what it is; "-" is standard input.
-std::string InputDisplayName(const std::string& name);
 
 }  // namespace quorvel::cli

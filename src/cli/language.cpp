@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/platform/scriptcontrol/engine_start.h"
+#include "core/text/quote.h"
 
 namespace quorvel::cli {
 
@@ -113,6 +114,10 @@ std::string EngineCannotStartMessage() {
     return Fill(Tr("the calculation engine cannot start: the address space is too small; the "
                    "address-space limit (ulimit -v) must be at least %s KB"),
                 {std::to_string(scriptcontrol::EngineStartLimitKib())});
+}
+
+std::string InputDisplayName(const std::string& name) {
+    return name == "-" ? std::string(Tr("standard input")) : text::QuoteName(name);
 }
 
 }  // namespace quorvel::cli

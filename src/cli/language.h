@@ -33,6 +33,9 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
 std::string MessageFor(const script::Calculation& calculation);
 // The same for a status that carries no figures (empty input, input too large).
 std::string MessageFor(script::CalculationStatus status);
+// A file's name as messages show it: quoted, so that an empty name, a space or a control
+// character in it reads as what it is; "-" is standard input.
+std::string InputDisplayName(const std::string& name);
 // The engine cannot start under the process's address-space limit.
 std::string EngineCannotStartMessage();
 

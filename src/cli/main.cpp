@@ -13,13 +13,13 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/column_passes.h"
 #include "cli/input.h"
 #include "cli/language.h"
-#include "cli/native_statistics.h"
+#include "cli/native_road/column_passes.h"
+#include "cli/native_road/native_statistics.h"
+#include "cli/native_road/regular_files.h"
+#include "cli/native_road/worker_pool.h"
 #include "cli/options.h"
-#include "cli/regular_files.h"
-#include "cli/worker_pool.h"
 #include "core/ascii.h"
 #include "core/platform/codepage/codepage.h"
 #include "core/platform/scriptcontrol/engine_start.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "cli/plain_number.h"
+#include "cli/native_road/plain_number.h"
 
 namespace quorvel::cli {
 
@@ -10,8 +10,8 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The native road's rule for a number (cli/plain_number.h): --strict and the choice of road
-// agree on what a number is.
+// The native road's rule for a number (cli/native_road/plain_number.h): --strict and the choice of
+// road agree on what a number is.
 bool IsDecimalNumber(std::string_view line) {
     std::size_t start = 0;
     while (start < line.size() && IsBlank(line[start])) ++start;

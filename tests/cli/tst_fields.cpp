@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/column_passes.h"
 #include "cli/fields.h"
 #include "cli/input.h"
-#include "cli/native_statistics.h"
-#include "cli/regular_files.h"
+#include "cli/native_road/column_passes.h"
+#include "cli/native_road/native_statistics.h"
+#include "cli/native_road/regular_files.h"
 #include "tables.h"
 
 using quorvel::cli::FieldChoice;

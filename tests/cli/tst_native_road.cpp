@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/input.h"
-#include "cli/native_statistics.h"
-#include "cli/plain_lines.h"
-#include "cli/plain_number.h"
-#include "cli/regular_files.h"
+#include "cli/native_road/native_statistics.h"
+#include "cli/native_road/plain_lines.h"
+#include "cli/native_road/plain_number.h"
+#include "cli/native_road/regular_files.h"
 #include "tables.h"
 
 using Strings = std::vector<std::string>;

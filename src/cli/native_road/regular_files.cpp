@@ -1,4 +1,4 @@
-#include "cli/regular_files.h"
+#include "cli/native_road/regular_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,11 +9,10 @@
 #include <cstring>
 #include <utility>
 
-#include "cli/input.h"
 #include "cli/language.h"
-#include "cli/part_scanner.h"
-#include "cli/plain_lines.h"
-#include "cli/worker_pool.h"
+#include "cli/native_road/part_scanner.h"
+#include "cli/native_road/plain_lines.h"
+#include "cli/native_road/worker_pool.h"
 #include "core/text/outside_text.h"
 
 namespace quorvel::cli {

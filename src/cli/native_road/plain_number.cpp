@@ -1,4 +1,4 @@
-#include "cli/plain_number.h"
+#include "cli/native_road/plain_number.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "cli/worker_pool.h"
+#include "cli/native_road/worker_pool.h"
 
 #include <algorithm>
 #include <system_error>

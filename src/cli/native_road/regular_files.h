@@ -1,6 +1,6 @@
 // The native road over input that can be read again: regular files (standard input too, when
-// it is one), in the two passes of cli/two_passes.h. The input is read a window at a time, and
-// each window's lines are parsed on several threads, each thread parts that end at a line
+// it is one), in the two passes of cli/native_road/two_passes.h. The input is read a window at a
+// time, and each window's lines are parsed on several threads, each thread parts that end at a line
 // break, while the numbers are added to the one running sum in input order (per-part sums
 // added afterwards would round otherwise).
 //
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/two_passes.h"
+#include "cli/native_road/two_passes.h"
 
 namespace quorvel::cli {
 

@@ -1,5 +1,5 @@
-// The plain-line scanner (cli/plain_lines.h) on several threads: a block of bytes is cut
-// after line breaks into two parts per thread, which that thread reads side by side (its
+// The plain-line scanner (cli/native_road/plain_lines.h) on several threads: a block of bytes is
+// cut after line breaks into two parts per thread, which that thread reads side by side (its
 // processor then works on two lines at once), the parts are scanned at the same time, each
 // into numbers of its own, and the numbers are then handed on part by part in input order,
 // so that whoever adds them up adds them in the order of a single left-to-right scan. The
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/plain_lines.h"
-#include "cli/worker_pool.h"
+#include "cli/native_road/plain_lines.h"
+#include "cli/native_road/worker_pool.h"
 
 namespace quorvel::cli {
 

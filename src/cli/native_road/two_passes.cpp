@@ -1,10 +1,10 @@
-#include "cli/two_passes.h"
+#include "cli/native_road/two_passes.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "cli/language.h"
-#include "cli/native_statistics.h"
+#include "cli/native_road/native_statistics.h"
 
 namespace quorvel::cli {
 

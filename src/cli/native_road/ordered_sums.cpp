@@ -1,4 +1,4 @@
-#include "cli/ordered_sums.h"
+#include "cli/native_road/ordered_sums.h"
 
 namespace quorvel::cli {
 

@@ -2,17 +2,17 @@
 // the same operations in the same order on the same doubles, so the same texts.
 //
 // It does not read text: the numbers come from the input reader (cli/input.h) or from the two
-// passes over regular files (cli/regular_files.h), which send every input that is not plain
-// numbers to the engine instead. Whichever way they come, the numbers are added one by one
-// in input order (cli/ordered_sums.h).
+// passes over regular files (cli/native_road/regular_files.h), which send every input that is not
+// plain numbers to the engine instead. Whichever way they come, the numbers are added one by one in
+// input order (cli/native_road/ordered_sums.h).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string>
 
-#include "cli/number_store.h"
-#include "cli/ordered_sums.h"
+#include "cli/native_road/number_store.h"
+#include "cli/native_road/ordered_sums.h"
 
 namespace quorvel::cli {
 

@@ -1,7 +1,7 @@
 // The native road's scanner: one pass over the bytes finds each line's end, checks that the
-// line is one plain decimal number with blanks around it (cli/plain_number.h) and reads the
-// number, looking at every byte once. Nothing is copied or allocated per line. The common
-// short line (a few digits, a point, a few more) is read eight bytes at a time.
+// line is one plain decimal number with blanks around it (cli/native_road/plain_number.h) and reads
+// the number, looking at every byte once. Nothing is copied or allocated per line. The common short
+// line (a few digits, a point, a few more) is read eight bytes at a time.
 //
 // A short decimal (at most 19 significant digits, below 2^53, times a power of ten up to 22)
 // is read with one multiplication or division of two exact doubles, which rounds once and so
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cli/plain_number.h"
+#include "cli/native_road/plain_number.h"
 
 namespace quorvel::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/column_passes.h"
+#include "cli/native_road/column_passes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/plain_lines.h"
-#include "cli/worker_pool.h"
+#include "cli/native_road/plain_lines.h"
+#include "cli/native_road/worker_pool.h"
 
 namespace quorvel::cli {
 

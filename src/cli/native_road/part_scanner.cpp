@@ -1,4 +1,4 @@
-#include "cli/part_scanner.h"
+#include "cli/native_road/part_scanner.h"
 
 #include <algorithm>
 #include <cstring>

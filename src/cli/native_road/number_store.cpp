@@ -1,4 +1,4 @@
-#include "cli/number_store.h"
+#include "cli/native_road/number_store.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "cli/language.h"
-#include "cli/ordered_sums.h"
+#include "cli/native_road/ordered_sums.h"
 #include "core/text/quote.h"
 
 namespace quorvel::cli {

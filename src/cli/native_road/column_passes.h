@@ -1,8 +1,8 @@
 // One column of a table (cli/fields.h) that can be read again (regular files), in the two
-// passes of cli/two_passes.h, keeping no numbers. Each window of the input is cut after line
-// breaks into one part per thread; every thread picks its part's fields into lines and reads
-// their numbers (cli/plain_lines.h), and the numbers are added in input order. A part whose
-// line break was inside quotes is picked again, on from the part before.
+// passes of cli/native_road/two_passes.h, keeping no numbers. Each window of the input is cut after
+// line breaks into one part per thread; every thread picks its part's fields into lines and reads
+// their numbers (cli/native_road/plain_lines.h), and the numbers are added in input order. A part
+// whose line break was inside quotes is picked again, on from the part before.
 //
 // Anything but plain numbers in every field (a field that is not one, a record without the
 // field, an open quote at the end) ends the passes: the caller then reads the input again
@@ -11,7 +11,7 @@
 #pragma once
 
 #include "cli/fields.h"
-#include "cli/regular_files.h"
+#include "cli/native_road/regular_files.h"
 
 namespace quorvel::cli {
 

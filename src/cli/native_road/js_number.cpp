@@ -1,4 +1,4 @@
-#include "cli/js_number.h"
+#include "cli/native_road/js_number.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The arithmetic of two passes over input that can be read again, whatever reads it (plain
-// lines, cli/regular_files.h; a column of a table, cli/column_passes.h): the first pass adds
-// the numbers up for the mean, the second adds the squared deviations around the rounded
-// mean, each number in input order through cli/native_statistics.h. A few megabytes of
-// numbers are kept from the first pass, so that a small input is read once; beyond them no
-// number is kept, and the memory taken is the same at any size of input.
+// lines, cli/native_road/regular_files.h; a column of a table, cli/native_road/column_passes.h):
+// the first pass adds the numbers up for the mean, the second adds the squared deviations around
+// the rounded mean, each number in input order through cli/native_road/native_statistics.h. A few
+// megabytes of numbers are kept from the first pass, so that a small input is read once; beyond
+// them no number is kept, and the memory taken is the same at any size of input.
 #pragma once
 
 #include <array>

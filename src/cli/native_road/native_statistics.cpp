@@ -1,8 +1,8 @@
-#include "cli/native_statistics.h"
+#include "cli/native_road/native_statistics.h"
 
 #include <cmath>
 
-#include "cli/js_number.h"
+#include "cli/native_road/js_number.h"
 
 namespace quorvel::cli {
 
