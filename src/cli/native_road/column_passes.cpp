@@ -1,7 +1,6 @@
 #include "cli/native_road/column_passes.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "cli/native_road/plain_lines.h"
+#include "cli/native_road/window_parts.h"
 #include "cli/native_road/worker_pool.h"
 
 namespace quorvel::cli {
@@ -23,9 +23,7 @@ struct alignas(64) Part {
     std::size_t firstRecord = 0;        // the records the copy had counted
     bool picked = true;                 // no record lacked the field
     std::string lines;                  // the part's fields, one a line
-    // Left uninitialised: the pages never written are never taken.
-    std::unique_ptr<double[]> numbers;
-    std::size_t capacity = 0;
+    NumberRoom numbers;
     std::size_t count = 0;
     bool plain = true;   // every line was one plain number
     bool readOk = true;  // its slice of the window was read
@@ -34,19 +32,13 @@ struct alignas(64) Part {
 
 void ReadNumbers(Part& part) {
     // A plain line takes two bytes at least, its line break included.
-    const std::size_t most = part.lines.size() / 2 + 1;
-    if (part.capacity < most) {
-        part.numbers.reset();
-        part.capacity = 0;
-        part.numbers.reset(new double[most]);
-        part.capacity = most;
-    }
+    double* const first = part.numbers.AtLeast(part.lines.size() / 2 + 1);
     // Through a cursor of this thread's own, which the compiler keeps in a register.
-    double* cursor = part.numbers.get();
+    double* cursor = first;
     // Every line the picker gives ends in a line break.
     const PlainScan scan =
         ScanPlainLines(part.lines, false, [&cursor](double value) { *cursor++ = value; });
-    part.count = static_cast<std::size_t>(cursor - part.numbers.get());
+    part.count = static_cast<std::size_t>(cursor - first);
     part.plain = scan.stop == ScanStop::End;
 }
 
@@ -67,7 +59,7 @@ PassStatus RunPass(const RereadableInput& input, const FieldChoice& choice, Work
     count = 0;
     std::vector<std::size_t> bounds(parts.size() + 1);
     const auto take = [&](const Part& part) {
-        consume(static_cast<const double*>(part.numbers.get()), part.count);
+        consume(part.numbers.data(), part.count);
         count += part.count;
     };
     for (std::uint64_t offset = 0; offset < input.size();) {
@@ -95,16 +87,12 @@ PassStatus RunPass(const RereadableInput& input, const FieldChoice& choice, Work
         // Parts after the first start after a LF; until the picker is past the header, the
         // window is one part.
         const std::size_t used = picker.CanStartParts() ? parts.size() : 1;
-        bounds[0] = 0;
+        bounds.resize(used + 1);
+        CutAfterLineFeeds(std::string_view(buffer, n), bounds);
         for (std::size_t t = 1; t < used; ++t) {
-            const std::size_t from = std::max(bounds[t - 1], n / used * t);
-            const void* lf = std::memchr(buffer + from, '\n', n - from);
-            bounds[t] =
-                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer) + 1 : n;
             parts[t].picker.emplace(picker.PartStart());
             parts[t].firstRecord = picker.records();
         }
-        bounds[used] = n;
         const auto bytesOf = [&](std::size_t t) {
             return std::string_view(buffer + bounds[t], bounds[t + 1] - bounds[t]);
         };

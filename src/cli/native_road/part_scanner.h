@@ -7,11 +7,11 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "cli/native_road/plain_lines.h"
+#include "cli/native_road/window_parts.h"
 #include "cli/native_road/worker_pool.h"
 
 namespace quorvel::cli {
@@ -29,7 +29,7 @@ public:
         PlainScan whole;
         for (std::size_t t = 0; t < parts_.size(); ++t) {
             const PlainScan& scan = parts_[t].scan;
-            consume(static_cast<const double*>(parts_[t].numbers.get()), parts_[t].count);
+            consume(parts_[t].numbers.data(), parts_[t].count);
             whole.lines += scan.lines;
             whole.lineBytes += scan.lineBytes;
             whole.sawSpace = whole.sawSpace || scan.sawSpace;
@@ -48,9 +48,7 @@ private:
     // What one thread writes, a cache line of its own: were two threads' counts on one line,
     // every number one of them wrote would take the line from the other.
     struct alignas(64) Part {
-        // Left uninitialised: the pages never written are never taken.
-        std::unique_ptr<double[]> numbers;
-        std::size_t capacity = 0;
+        NumberRoom numbers;
         std::size_t count = 0;  // the numbers of this part
         PlainScan scan;
     };
