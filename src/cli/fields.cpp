@@ -81,8 +81,7 @@ FieldPicker::FieldPicker(FieldChoice choice, PickerPace pace)
       named_(choice_.name.empty()) {}
 
 bool FieldPicker::AtRecordStart() const {
-    return started_ && !afterCr_ && !inQuotes_ && field_ == 0 && !fieldStarted_ && !afterBlanks_ &&
-           !InHeader() && error_.empty();
+    return AtSimpleRecordStart() && !afterBlanks_ && error_.empty();
 }
 
 FieldPicker FieldPicker::PartStart() const {
@@ -179,22 +178,24 @@ bool FieldPicker::Feed(std::string_view bytes, std::string& lines) {
                 if (++startMatched_ == mark.size()) started_ = true;
                 continue;
             }
-            started_ = true;
-            for (const char held : std::string(mark.substr(0, startMatched_)))
-                if (!Take(held, lines)) return false;
+            if (!TakeHeldMark(lines)) return false;
         }
         if (!Take(c, lines)) return false;
     }
     return true;
 }
 
+bool FieldPicker::TakeHeldMark(std::string& lines) {
+    started_ = true;
+    // The start of a byte-order mark that did not come whole is text.
+    for (const char held : std::string(text::kUtf8ByteOrderMark.substr(0, startMatched_)))
+        if (!Take(held, lines)) return false;
+    return true;
+}
+
 bool FieldPicker::Finish(std::string& lines) {
     if (!error_.empty()) return false;
-    if (!started_) {
-        started_ = true;
-        for (const char held : std::string(text::kUtf8ByteOrderMark.substr(0, startMatched_)))
-            if (!Take(held, lines)) return false;
-    }
+    if (!started_ && !TakeHeldMark(lines)) return false;
     if (inQuotes_ && !quoteInQuotes_) {
         error_ = Fill(Tr("record %s ends inside a quoted field"), {std::to_string(record_ + 1)});
         return false;

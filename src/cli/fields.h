@@ -60,6 +60,7 @@ public:
 private:
     bool Take(char c, std::string& lines);
     bool AtSimpleRecordStart() const;
+    bool TakeHeldMark(std::string& lines);
     const char* TakeSimpleRecords(const char* p, const char* e, std::string& lines);
     bool InHeader() const { return choice_.header && record_ == 0; }
     void NextField();
