@@ -92,30 +92,29 @@ private:
 };
 
 // One pass over the input from `start`: every number, in input order, to consume(xs, n).
+// `buffer` holds kLongestPlainLine + window bytes: a line that runs past the window is carried
+// to the front of the next one.
 template <class Consume>
 PassStatus RunPass(const RereadableInput& input, std::uint64_t start, PartScanner& scanner,
-                   std::size_t window, Consume&& consume, std::size_t& count, std::string& error) {
-    // A line that runs past the window is carried to the front of the next one.
-    // Left uninitialised: only the bytes read are ever looked at, and pages never written
-    // are never taken.
-    const std::unique_ptr<char[]> buffer(new char[kLongestPlainLine + window]);
+                   char* buffer, std::size_t window, Consume&& consume, std::size_t& count,
+                   std::string& error) {
     std::uint64_t offset = start;
     std::size_t carry = 0;
     count = 0;
     for (;;) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(window, input.size() - offset));
-        if (!input.ReadAt(offset, buffer.get() + carry, want, error)) return PassStatus::Failed;
+        if (!input.ReadAt(offset, buffer + carry, want, error)) return PassStatus::Failed;
         offset += want;
         const bool atEnd = offset == input.size();
         const std::size_t n = carry + want;
-        const PlainScan scan = scanner.Scan(std::string_view(buffer.get(), n), atEnd, consume);
+        const PlainScan scan = scanner.Scan(std::string_view(buffer, n), atEnd, consume);
         count += scan.lines;
         if (scan.stop == ScanStop::NotPlain) return PassStatus::NotPlain;
         if (atEnd) return scan.stop == ScanStop::End ? PassStatus::Done : PassStatus::NotPlain;
         carry = n - scan.consumed;
         if (carry > kLongestPlainLine) return PassStatus::NotPlain;
-        std::memmove(buffer.get(), buffer.get() + scan.consumed, carry);
+        std::memmove(buffer, buffer + scan.consumed, carry);
     }
 }
 
@@ -153,9 +152,12 @@ TwoPassResult ComputeTwoPasses(const RereadableInput& input, const TwoPassSettin
     WorkerPool pool(settings.threads);
     PartScanner scanner(pool);
     const std::size_t window = WindowBytes(settings, pool.size());
+    // Left uninitialised: only the bytes read are ever looked at, and pages never written are
+    // never taken.
+    const std::unique_ptr<char[]> buffer(new char[kLongestPlainLine + window]);
     return AddUpInTwoPasses(
         [&](const NumberSink& sink, std::size_t& count, std::string& error) {
-            return RunPass(input, start, scanner, window, sink, count, error);
+            return RunPass(input, start, scanner, buffer.get(), window, sink, count, error);
         },
         settings.keptNumbers);
 }
