@@ -95,6 +95,8 @@ private:
     void SwitchToEngine(std::size_t restStart, bool atEnd);
     void ConsumeEngineText(bool atEnd);
     void Settle(Road road);
+    // False, the road settled as Failed, once the numbers' temporary file has failed.
+    bool CheckNumbers();
 
     ReaderSettings settings_;
     // With more than one thread: the plain lines of a large block are parsed on all of them.
@@ -103,8 +105,6 @@ private:
     State state_ = State::Start;
     std::string pending_;  // bytes read but not yet taken
     ReadOutcome outcome_;
-    bool CheckNumbers();
-
     bool sawSpace_ = false;        // a plain line held a space (the script removes the first)
     std::size_t lineBytes_ = 0;    // the plain lines' bytes after the rule, line breaks included
     std::size_t engineBytes_ = 0;  // the engine argument's length so far, for the original text
