@@ -18,13 +18,15 @@
 
 namespace quorvel::cli {
 
+// The powers of ten that are exact doubles.
+inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The value of a short decimal ±mantissa × 10^exponent10 when one rounding makes it exact:
 // mantissa below 2^53 and |exponent10| at most 22 (or a zero mantissa). False otherwise.
 inline bool ExactShortDecimal(bool negative, std::uint64_t mantissa, long exponent10,
                               double& value) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     double v;
     if (mantissa == 0) {
         v = 0;
@@ -32,7 +34,8 @@ inline bool ExactShortDecimal(bool negative, std::uint64_t mantissa, long expone
         if (mantissa >= (std::uint64_t{1} << 53) || exponent10 > 22 || exponent10 < -22)
             return false;
         const double m = static_cast<double>(mantissa);
-        v = exponent10 >= 0 ? m * kPowers[exponent10] : m / kPowers[-exponent10];
+        v = exponent10 >= 0 ? m * kExactPowersOfTen[exponent10]
+                            : m / kExactPowersOfTen[-exponent10];
     }
     value = negative ? -v : v;
     return true;
@@ -101,7 +104,6 @@ inline std::uint64_t DigitsValue(std::uint64_t word, int digits) {
 // start of the next line. False when the line is of another kind.
 __attribute__((always_inline)) inline bool ScanShortLine(const char* p, double& value,
                                                          const char*& next) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
     static constexpr std::uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     const bool negative = *p == '-';
     p += negative;
@@ -123,7 +125,7 @@ __attribute__((always_inline)) inline bool ScanShortLine(const char* p, double& 
     // up to 10^7 (the value is then correctly rounded, as from_chars gives it).
     const std::uint64_t mantissa =
         DigitsValue(whole, wholeDigits) * kScales[fractionDigits] + fraction;
-    const double v = static_cast<double>(mantissa) / kPowers[fractionDigits];
+    const double v = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
     value = negative ? -v : v;
     next = end + 1;
     return true;
